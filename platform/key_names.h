@@ -1,0 +1,21 @@
+#pragma once
+// Keys as the BIOS delivers them, by name: "Enter", "F10", "Alt-X",
+// "Shift-Tab", "Ctrl-Left", or a single character ("a", "A", "7").
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+struct BiosKey {
+    std::uint8_t scan = 0;
+    std::uint8_t character = 0;
+    friend bool operator==(const BiosKey&, const BiosKey&) = default;
+};
+
+std::optional<BiosKey> Key_By_Name(std::string_view name);
+// The key that types Character on a US keyboard (scan code 0 for codes no
+// key produces, such as the code-page-437 letters above 127).
+BiosKey Key_For_Character(std::uint8_t character);
+
+}  // namespace platform

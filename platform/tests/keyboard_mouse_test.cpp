@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/tests/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::Raise;
+
+TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {
+    HeadlessFrontEnd fe;
+    fe.Keys_At(0, {"a", "F10", "Alt-X", "Enter"});
+    std::vector<int> read;
+    fe.Run([&] {
+        for (int i = 0; i < 6; ++i) read.push_back(Read_Key());
+    });
+    EXPECT_EQ(read, (std::vector<int>{'a', 0, 0x44, 0, 0x2D, 13}));
+}
+
+TEST(Keyboard, KeyPressedLeavesTheKeyWaiting) {
+    HeadlessFrontEnd fe;
+    fe.Key_At(5, "F1");
+    fe.Run([] {
+        EXPECT_FALSE(Key_Pressed());
+        Delay(10);
+        EXPECT_TRUE(Key_Pressed());
+        EXPECT_TRUE(Key_Pressed());
+        EXPECT_EQ(Read_Key(), 0);
+        EXPECT_TRUE(Key_Pressed());  // the scan code half is still to come
+        EXPECT_EQ(Read_Key(), 0x3B);
+        EXPECT_FALSE(Key_Pressed());
+    });
+}
+
+TEST(Keyboard, APasteLosesNoKeyThoughTheBiosBufferHoldsFifteen) {
+    HeadlessFrontEnd fe;
+    std::string pasted;
+    for (int i = 0; i < 200; ++i) pasted.push_back(char('a' + i % 26));
+    fe.Text_At(0, pasted);
+    std::string read;
+    fe.Run([&] {
+        Delay(1);
+        EXPECT_EQ(The_Machine().Keys_In_Bios_Buffer(), Machine::KeyboardCapacity);
+        for (std::size_t i = 0; i < pasted.size(); ++i) read.push_back(char(Read_Key()));
+    });
+    EXPECT_EQ(read, pasted);
+}
+
+TEST(Keyboard, KeysTypedDuringADelayWaitInTheBuffer) {
+    HeadlessFrontEnd fe;
+    fe.Text_At(100, "xy");
+    fe.Run([] {
+        Delay(750);
+        EXPECT_EQ(The_Machine().Keys_In_Bios_Buffer(), 2);
+    });
+}
+
+TEST(Keyboard, NoKeysMoveIntoTheBufferWhileInterruptsAreOff) {
+    HeadlessFrontEnd fe;
+    fe.Run([] {
+        Machine& m = The_Machine();
+        m.Disable_Interrupts();
+        m.Type_Key(0x1E, 'a');
+        EXPECT_EQ(m.Keys_In_Bios_Buffer(), 0);
+        m.Enable_Interrupts();
+        EXPECT_TRUE(Key_Pressed());
+    });
+}
+
+TEST(Keyboard, AWaitWithNoInputLeftEndsTheHeadlessRun) {
+    HeadlessFrontEnd fe;
+    auto result = fe.Run([] { Read_Key(); });
+    EXPECT_TRUE(result.input_exhausted);
+}
+
+TEST(Mouse, ParkAndReadArithmetic) {
+    HeadlessFrontEnd fe(HeadlessFrontEnd::Options{true});
+    fe.Mouse_Move_At(10, 17, -9);
+    fe.Run([] {
+        InterruptRegisters r;
+        r.AX = 0;
+        r = Raise(0x33, r);
+        EXPECT_NE(r.AX, 0);
+        r = {}; r.AX = 4; r.CX = 40 * 8 - 1; r.DX = 13 * 8 - 1;
+        Raise(0x33, r);
+        r = {}; r.AX = 3;
+        r = Raise(0x33, r);
+        EXPECT_EQ(r.CX, 319);
+        EXPECT_EQ(r.DX, 103);
+        EXPECT_EQ(r.CX / 8, 39);
+        EXPECT_EQ(r.DX / 8, 12);
+        EXPECT_EQ(r.BX, 0);
+        Delay(20);
+        r = {}; r.AX = 3;
+        r = Raise(0x33, r);
+        EXPECT_EQ(r.CX, 336);
+        EXPECT_EQ(r.DX, 94);
+        // The position stays on the 640 x 200 mouse screen.
+        r = {}; r.AX = 4; r.CX = 0xFFFF; r.DX = 5000;
+        Raise(0x33, r);
+        r = {}; r.AX = 3;
+        r = Raise(0x33, r);
+        EXPECT_EQ(r.CX, 0);
+        EXPECT_EQ(r.DX, 199);
+    });
+}
+
+TEST(Mouse, ButtonsAndPressCountersClearedOnEachRead) {
+    HeadlessFrontEnd fe(HeadlessFrontEnd::Options{true});
+    fe.Mouse_Buttons_At(1, true, false);
+    fe.Mouse_Buttons_At(2, false, false);
+    fe.Mouse_Buttons_At(3, true, true);
+    fe.Run([] {
+        InterruptRegisters r;
+        r.AX = 0;
+        Raise(0x33, r);
+        Delay(5);
+        r = {}; r.AX = 3;
+        EXPECT_EQ(Raise(0x33, r).BX, 3);  // both held
+        r = {}; r.AX = 5; r.BX = 0;
+        r = Raise(0x33, r);
+        EXPECT_EQ(r.BX, 2);  // two left presses
+        EXPECT_EQ(r.AX, 3);
+        r = {}; r.AX = 5; r.BX = 0;
+        EXPECT_EQ(Raise(0x33, r).BX, 0);  // cleared by the previous call
+        r = {}; r.AX = 5; r.BX = 1;
+        EXPECT_EQ(Raise(0x33, r).BX, 1);
+    });
+}
+
+TEST(Mouse, WithoutADriverInterrupt33hChangesNothing) {
+    HeadlessFrontEnd fe;
+    fe.Run([] {
+        InterruptRegisters r;
+        r.AX = 0;
+        EXPECT_EQ(Raise(0x33, r).AX, 0);
+    });
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// The display adapter of the virtual PC: four 64 KiB planes and the
+// registers that decide where CPU accesses land, the attribute palette, the
+// DAC and the CRTC cursor.  Only what text mode and font loading need is
+// modelled; write mode 0 with the mode-set defaults is a plain store.
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+enum class AdapterKind { Vga, Ega, Cga, Monochrome };
+
+struct Vga {
+    static constexpr std::uint32_t PlaneSize = 0x10000;
+
+    struct Sequencer {
+        std::uint8_t index = 0;
+        std::array<std::uint8_t, 5> reg{};
+        std::uint8_t Map_Mask() const { return reg[2] & 0x0F; }
+        bool Odd_Even_Writes() const { return (reg[4] & 0x04) == 0; }  // memory mode bit 2 clear
+        bool Nine_Dot_Cells() const { return (reg[1] & 0x01) == 0; }
+    };
+    struct GraphicsController {
+        std::uint8_t index = 0;
+        std::array<std::uint8_t, 9> reg{};
+        std::uint8_t Read_Map() const { return reg[4] & 0x03; }
+        bool Odd_Even_Reads() const { return reg[5] & 0x10; }
+        std::uint8_t Memory_Map() const { return (reg[6] >> 2) & 0x03; }
+        bool Graphics_Mode() const { return reg[6] & 0x01; }
+    };
+    struct AttributeController {
+        std::uint8_t index = 0;
+        bool expect_data = false;  // the index/data flip-flop at 3C0h
+        std::array<std::uint8_t, 21> reg{};
+        bool Blink_Enabled() const { return reg[0x10] & 0x08; }
+        bool Line_Graphics() const { return reg[0x10] & 0x04; }
+        // DAC index for attribute colour 0..15.
+        std::uint8_t Dac_Index(std::uint8_t colour) const {
+            std::uint8_t p = reg[colour & 0x0F];
+            if (reg[0x10] & 0x80) return std::uint8_t((p & 0x0F) | ((reg[0x14] & 0x0F) << 4));
+            return std::uint8_t((p & 0x3F) | ((reg[0x14] & 0x0C) << 4));
+        }
+    };
+    struct Crtc {
+        std::uint8_t index = 0;
+        std::array<std::uint8_t, 25> reg{};
+        std::uint8_t Cursor_Start() const { return reg[0x0A] & 0x1F; }
+        bool Cursor_Disabled() const { return reg[0x0A] & 0x20; }
+        std::uint8_t Cursor_End() const { return reg[0x0B] & 0x1F; }
+        std::uint16_t Cursor_Address() const { return std::uint16_t((reg[0x0E] << 8) | reg[0x0F]); }
+        std::uint16_t Start_Address() const { return std::uint16_t((reg[0x0C] << 8) | reg[0x0D]); }
+    };
+    struct Dac {
+        std::array<std::uint8_t, 768> rgb{};  // 6-bit values
+        std::uint8_t write_index = 0, read_index = 0, component = 0, pel_mask = 0xFF;
+    };
+
+    std::array<std::array<std::uint8_t, PlaneSize>, 4> planes{};
+    Sequencer seq;
+    GraphicsController gc;
+    AttributeController attr;
+    Crtc crtc;
+    Dac dac;
+    std::uint8_t misc_output = 0x67;
+    std::uint8_t feature_control = 0;
+
+    // Registers, palette, DAC and font plane as a BIOS mode set to mode 3
+    // leaves them (text memory is not touched).
+    void Set_Mode_3_Registers();
+    void Load_Standard_Dac();
+    void Load_Standard_Font();
+    // CPU access to the legacy window A0000h..BFFFFh; Linear is the 20-bit
+    // address.  Accesses outside the mapped window are ignored (reads give FFh).
+    void Write(std::uint32_t linear, std::uint8_t value);
+    std::uint8_t Read(std::uint32_t linear) const;
+
+    // Text cell i as displayed (character in plane 0, attribute in plane 1).
+    std::uint8_t Cell_Character(std::uint32_t i) const { return planes[0][(2 * i) & 0xFFFF]; }
+    std::uint8_t Cell_Attribute(std::uint32_t i) const { return planes[1][(2 * i) & 0xFFFF]; }
+    // Glyph row r of code c in font block 0.
+    std::uint8_t Glyph_Row(std::uint8_t code, int row) const { return planes[2][code * 32 + row]; }
+
+private:
+    bool Window_Offset(std::uint32_t linear, std::uint32_t& offset) const;
+};
+
+// 6-bit DAC value to 8 bits, by bit replication: (c << 2) | (c >> 4).
+constexpr std::uint8_t Dac_To_8_Bit(std::uint8_t c) { return std::uint8_t(((c & 0x3F) << 2) | ((c & 0x3F) >> 4)); }
+
+}  // namespace platform
