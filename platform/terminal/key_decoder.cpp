@@ -449,11 +449,19 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   if (b == 0x09) return Give(2, Named_Key(Named::Tab, kShift));  // Linux console
   if (b < 0x20 && b != 0x08 && b != 0x0D) return Give(1, Named_Key(Named::Esc, {}));
   // ESC and a character: the character typed with Alt.
-  if (b < 0x80) return Give(2, Char_Key(b, kAlt));
-  const Utf8 u = Decode_Utf8(s.subspan(1));
-  if (u.status == Utf8::NeedMore) return More();
-  if (u.status == Utf8::Invalid) return Give(2, Char_Key(b, kAlt));
-  return Give(1 + u.length, Char_Key(u.code_point, kAlt));
+  std::size_t length = 1;
+  char32_t c = b;
+  if (b >= 0x80) {
+    const Utf8 u = Decode_Utf8(s.subspan(1));
+    if (u.status == Utf8::NeedMore) return More();
+    if (u.status == Utf8::Ok) {
+      length = u.length;
+      c = u.code_point;
+    }
+  }
+  auto event = Char_Key(c, kAlt);
+  if (!event) return Give(1, Named_Key(Named::Esc, {}));  // nothing to take the Alt
+  return Give(1 + length, std::move(event));
 }
 
 KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t> s, std::size_t start,
@@ -514,8 +522,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
         for (int k = 0; k < p.count; ++k) numbers.push_back(p.Get(k, 0));
         return reply(ReplyKind::DeviceAttributes, std::move(numbers));
       }
-      case 'R':
-        return reply(ReplyKind::CursorPosition, {p.Get(0, 1), p.Get(1, 1)});
+      case 'R': {
+        Step step = reply(ReplyKind::CursorPosition, {p.Get(0, 1), p.Get(1, 1)});
+        step.takes_cursor_report = cursor_reports_expected_ > 0;
+        return step;
+      }
       default:
         return Drop(used);
     }

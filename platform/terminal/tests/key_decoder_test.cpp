@@ -330,6 +330,7 @@ TEST(KeyDecoderRobustness, ASequenceCutShortDoesNotSpoilTheNextOne) {
       {"CSI cut by ESC", CSI "1;" CSI "A", {Word(0x4800)}},
       {"SS3 cut by ESC", SS3 ESC "OP", {Word(0x3B00)}},
       {"CSI cut by a control byte", CSI "2\r", {Word(0x1C0D)}},
+      {"Esc before a stray C1 byte stays Esc", ESC "\x85" "b", {Word(0x011B), Word(0x3062)}},
       {"mouse report cut short", CSI "<0;1" CSI "1;5D", {Word(0x7300)}},
       {"over-long sequence skipped to its end",
        CSI + std::string(200, '1') + "A" "b",
