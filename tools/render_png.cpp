@@ -2,9 +2,10 @@
 // art and screen images can be looked at.
 //
 //   render_png glyphs <font> [--reference <font>] [--first N] [--last N]
-//                     [--scale N] -o <out.png>
-//       a grid of the glyphs of codes FIRST..LAST (default 0..255); with
-//       --reference, codes that differ from it are highlighted
+//                     [--per-row 16|8|4|2|1] [--scale N] -o <out.png>
+//       a grid of the glyphs of codes FIRST..LAST (default 0..255), 16 a row
+//       unless --per-row says less (for close-ups); with --reference, codes
+//       that differ from it are highlighted
 //   render_png glyphs --compare <left font> <right font> [--text <line>]...
 //                     [--scale N] -o <out.png>
 //       the two sets side by side, the codes that differ in pairs, and each
@@ -37,7 +38,7 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: render_png glyphs <font> [--reference <font>] [--first N] [--last N] [--scale N] -o <out.png>\n"
+    std::cerr << "usage: render_png glyphs <font> [--reference <font>] [--first N] [--last N] [--per-row N] [--scale N] -o <out.png>\n"
                  "       render_png glyphs --compare <left font> <right font> [--text <line>]... [--scale N] -o <out.png>\n"
                  "       render_png screen <screen.bin|table.cpp> [--font <font>] [--symbol <name>] [--scale N] -o <out.png>\n"
                  "  <font>: standard | file.glyphs | generated table .cpp\n";
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
     std::vector<std::string> positional, samples;
     std::string output, reference, font_source = "standard", symbol;
     bool compare = false;
-    int first = 0, last = 255, scale = command == "glyphs" ? 2 : 1;
+    int first = 0, last = 255, per_row = 16, scale = command == "glyphs" ? 2 : 1;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
             if (!number(first, 0, 255)) return Usage();
         } else if (a == "--last") {
             if (!number(last, 0, 255)) return Usage();
+        } else if (a == "--per-row") {
+            if (!number(per_row, 1, 16) || 16 % per_row != 0) return Usage();
         } else if (a == "--scale") {
             if (!number(scale, 1, 8)) return Usage();
         } else if (!a.empty() && a[0] != '-') {
@@ -163,7 +166,8 @@ int main(int argc, char** argv)
             (!reference.empty() && !picture::Load_Font(reference, reference_font, error))) {
             return Fail(error);
         }
-        image = picture::Render_Glyph_Grid(font, first, last, reference.empty() ? nullptr : &reference_font);
+        image = picture::Render_Glyph_Grid(font, first, last, reference.empty() ? nullptr : &reference_font,
+                                          per_row);
     }
     if (scale > 1) image = image.Scaled(scale);
     if (!picture::Write_Png(image, output, error)) return Fail(error);

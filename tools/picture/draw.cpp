@@ -87,16 +87,19 @@ void Sheet::Text(int column, int row, const std::string& text, const Font& font,
 
 namespace {
 
-// A grid of First..Last at (Column, Row) of Sheet: a hex label, then each
-// code followed by a space.  Returns the rows used.
-int Draw_Grid(Sheet& sheet, int column, int row, const Font& font, int first, int last, const Font* reference)
+// A grid of First..Last at (Column, Row) of Sheet, Per_Row codes a row
+// (16 or a divisor of it): a hex label, then each code followed by a space.
+// Returns the rows used.
+int Draw_Grid(Sheet& sheet, int column, int row, const Font& font, int first, int last, const Font* reference,
+              int per_row = 16)
 {
     const Font standard = Standard_Font();
-    const int first_row = first / 16, last_row = last / 16;
+    const int first_row = first / per_row, last_row = last / per_row;
     for (int line = first_row; line <= last_row; ++line) {
-        sheet.Text(column, row + line - first_row, Hex(line, 1) + "x", standard, Label, Black);
-        for (int i = 0; i < 16; ++i) {
-            const int code = line * 16 + i;
+        const std::string label = per_row == 16 ? Hex(line, 1) + "x" : Hex(line * per_row, 2);
+        sheet.Text(column, row + line - first_row, label, standard, Label, Black);
+        for (int i = 0; i < per_row; ++i) {
+            const int code = line * per_row + i;
             if (code < first || code > last) continue;
             const bool changed = reference && !font.Same_Glyph(*reference, code);
             sheet.Cell(column + 3 + 2 * i, row + line - first_row, std::uint8_t(code), font, Ink,
@@ -108,13 +111,14 @@ int Draw_Grid(Sheet& sheet, int column, int row, const Font& font, int first, in
 
 }  // namespace
 
-Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference)
+Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference, int per_row)
 {
-    const int rows = last / 16 - first / 16 + 1;
-    Sheet sheet(36, rows + 3, Black);
+    const int rows = last / per_row - first / per_row + 1;
+    const int columns = std::max(4 + 2 * per_row, 20);
+    Sheet sheet(columns, rows + 3, Black);
     const Font standard = Standard_Font();
-    sheet.Text(1, 0, font.name.substr(0, 34), standard, Heading, Black);
-    Draw_Grid(sheet, 1, 2, font, first, last, reference);
+    sheet.Text(1, 0, font.name.substr(0, std::size_t(columns - 2)), standard, Heading, Black);
+    Draw_Grid(sheet, 1, 2, font, first, last, reference, per_row);
     return sheet.Picture();
 }
 

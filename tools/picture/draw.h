@@ -38,9 +38,10 @@ private:
     Image image_;
 };
 
-// Codes First..Last of Font, 16 a row with their hex row labels; codes
-// that differ from Reference (when given) on a highlighted background.
-Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference = nullptr);
+// Codes First..Last of Font, Per_Row a row (16, 8, 4, 2 or 1) with hex row
+// labels; codes that differ from Reference (when given) on a highlighted
+// background.
+Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference = nullptr, int per_row = 16);
 
 // Two sets side by side (grids of codes 32..255, then the codes that
 // differ as pairs), then each sample line drawn in each set.
