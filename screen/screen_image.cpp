@@ -1,0 +1,14 @@
+#include "screen/screen_image.h"
+
+#include "platform/program.h"
+
+namespace screen {
+
+void Show_Screen_Image(const ScreenImage& image) {
+    platform::Machine& machine = platform::The_Machine();
+    for (std::size_t offset = 0; offset < image.size(); ++offset) {
+        machine.Poke(0xB800, static_cast<std::uint16_t>(offset), image[offset]);
+    }
+}
+
+}  // namespace screen
