@@ -1,0 +1,30 @@
+#include "shell/apply.h"
+
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "shell/intro.h"
+
+namespace shell {
+
+void Start_Up_Services() {
+    // The language run time and the console services have started by now.
+    screen::Video_Start_Up();
+    screen::Keyboard_Start_Up();
+    // ---- services still to come take their places here, in this order ----
+    // screen save, windows: screen::Windows_Start_Up
+    // field input engine:   fields::Fields_Start_Up
+    // palette fade:         vga::Palette_Start_Up (captures the palette in
+    //                       force now, the target of every later fade-in)
+}
+
+void Apply_Main() {
+    Start_Up_Services();
+    Hide_Cursor();
+    Run_Intro();
+    Show_Cursor();
+    // The main menu loop follows here once it exists; until then the
+    // program ends after the intro, exit status 0, with the intro left on
+    // the screen and the cursor shown.
+}
+
+}  // namespace shell
