@@ -1,6 +1,7 @@
 #include "shell/apply.h"
 
 #include "screen/keyboard.h"
+#include "screen/keyboard.h"
 #include "screen/video.h"
 #include "shell/intro.h"
 
