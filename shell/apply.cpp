@@ -3,6 +3,8 @@
 #include "screen/keyboard.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "screen/windows.h"
+#include "screen/windows.h"
 #include "shell/intro.h"
 
 namespace shell {
@@ -11,8 +13,8 @@ void Start_Up_Services() {
     // The language run time and the console services have started by now.
     screen::Video_Start_Up();
     screen::Keyboard_Start_Up();
+    screen::Windows_Start_Up();
     // ---- services still to come take their places here, in this order ----
-    // screen save, windows: screen::Windows_Start_Up
     // field input engine:   fields::Fields_Start_Up
     // palette fade:         vga::Palette_Start_Up (captures the palette in
     //                       force now, the target of every later fade-in)
