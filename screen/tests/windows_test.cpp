@@ -58,9 +58,16 @@ platform::ProgramResult Run_Windows(HeadlessFrontEnd& fe, const std::function<vo
     }, config);
 }
 
+// The same, expecting Body to run to its end (no run-time error).
 void Run_Windows(const std::function<void()>& body, MachineConfig config = {}) {
     HeadlessFrontEnd fe;
-    Run_Windows(fe, body, config);
+    bool completed = false;
+    platform::ProgramResult result = Run_Windows(fe, [&] {
+        body();
+        completed = true;
+    }, config);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(SaveArea, CopiesRowsIntoTheBufferWithNoGapAndBackOnEveryAdapter) {
