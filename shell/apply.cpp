@@ -1,9 +1,7 @@
 #include "shell/apply.h"
 
 #include "screen/keyboard.h"
-#include "screen/keyboard.h"
 #include "screen/video.h"
-#include "screen/windows.h"
 #include "screen/windows.h"
 #include "shell/intro.h"
 
