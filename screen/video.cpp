@@ -41,6 +41,18 @@ std::uint8_t Active_Page() {
 }
 }  // namespace
 
+void Wait_For_Retrace() {
+    platform::Machine& m = platform::The_Machine();
+    for (;;) {
+        std::uint8_t status = m.Port_In(0x3DA);
+        if (status & 0x08) return;
+        if (status & 0x01) continue;
+        while (!(m.Port_In(0x3DA) & 0x01)) {
+        }
+        return;
+    }
+}
+
 void Store_Cell(std::uint32_t offset, std::uint16_t cell) {
     if (offset >= ScreenBytes) return;
     platform::Machine& m = platform::The_Machine();
@@ -53,14 +65,7 @@ void Store_Cell(std::uint32_t offset, std::uint16_t cell) {
     // for a retrace, with interrupts off from the first status read to the
     // store.
     m.Disable_Interrupts();
-    for (;;) {
-        std::uint8_t status = m.Port_In(0x3DA);
-        if (status & 0x08) break;
-        if (status & 0x01) continue;
-        while (!(m.Port_In(0x3DA) & 0x01)) {
-        }
-        break;
-    }
+    Wait_For_Retrace();
     m.Write_Word(at, cell);
     m.Enable_Interrupts();
 }

@@ -56,5 +56,9 @@ void No_Cursor();
 // and beyond are not written.  Shared with the screen copies of the window
 // service.
 void Store_Cell(std::uint32_t offset, std::uint16_t cell);
+// The wait that keeps a CGA free of snow: until a vertical retrace, or the
+// start of the next horizontal one, on status port 3DAh.  Called with
+// interrupts off.
+void Wait_For_Retrace();
 
 }  // namespace screen

@@ -33,19 +33,6 @@ std::uint32_t Screen_Address(std::uint32_t offset) {
 // is neither read nor written.
 std::int32_t Cell_Offset(int x, int y) { return (std::int32_t(y) - 1) * RowBytes + (std::int32_t(x) - 1) * 2; }
 
-// The same wait as the video stores use on a CGA: a vertical retrace, or
-// the start of the next horizontal one.  Called with interrupts off.
-void Wait_For_Retrace(platform::Machine& m) {
-    for (;;) {
-        std::uint8_t status = m.Port_In(0x3DA);
-        if (status & 0x08) return;
-        if (status & 0x01) continue;
-        while (!(m.Port_In(0x3DA) & 0x01)) {
-        }
-        return;
-    }
-}
-
 void Copy_From_Screen(std::int32_t offset, std::uint16_t* cells, int count) {
     platform::Machine& m = platform::The_Machine();
     for (int i = 0; i < count; ++i, offset += 2) {
@@ -56,7 +43,7 @@ void Copy_From_Screen(std::int32_t offset, std::uint16_t* cells, int count) {
             continue;
         }
         m.Disable_Interrupts();
-        Wait_For_Retrace(m);
+        Wait_For_Retrace();
         std::uint16_t cell = m.Read_Word(at);
         m.Enable_Interrupts();
         cells[i] = cell;
