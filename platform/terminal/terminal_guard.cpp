@@ -1,0 +1,176 @@
+#include "platform/terminal/terminal_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr std::size_t ModeBytes = 256;
+
+// All the guard's state: plain data, so that handlers can use it.
+struct GuardState {
+    int fd = -1;
+    termios saved{}, raw{};
+    char enter[ModeBytes] = {}, restore[ModeBytes] = {};
+    std::size_t enter_size = 0, restore_size = 0;
+    int notice[2] = {-1, -1};
+    volatile sig_atomic_t active = 0;
+    bool handlers_installed = false;
+    std::terminate_handler previous_terminate = nullptr;
+};
+GuardState guard;
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+alignas(16) char alternate_stack[64 * 1024];
+
+void Write_All(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+}
+
+void Give_Back() {
+    Write_All(guard.fd, guard.restore, guard.restore_size);
+    ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
+}
+
+void Take_Over() {
+    ::tcsetattr(guard.fd, TCSANOW, &guard.raw);
+    Write_All(guard.fd, guard.enter, guard.enter_size);
+}
+
+void Notice(char what) {
+    int saved_errno = errno;
+    if (guard.notice[1] >= 0) {
+        ssize_t ignored = ::write(guard.notice[1], &what, 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
+void On_Ending_Signal(int signal) {
+    int saved_errno = errno;
+    Guard_Restore();
+    errno = saved_errno;
+    // SA_RESETHAND put the default action back: raised again, the signal
+    // ends the process as it would have.
+    ::raise(signal);
+}
+
+void On_Stop(int) {
+    int saved_errno = errno;
+    if (guard.active) Give_Back();
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction ours{};
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);  // stops here until continued
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    errno = saved_errno;
+}
+
+void On_Continue(int) {
+    int saved_errno = errno;
+    if (guard.active) {
+        Take_Over();
+        Notice(NoticeContinued);
+    }
+    errno = saved_errno;
+}
+
+void On_Resize(int) { Notice(NoticeResized); }
+
+void At_Exit() { Guard_Restore(); }
+
+void On_Terminate() {
+    Guard_Restore();
+    if (guard.previous_terminate) guard.previous_terminate();
+    std::abort();
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void Copy(char* to, std::size_t& size, std::string_view from) {
+    size = std::min(from.size(), ModeBytes);
+    std::memcpy(to, from.data(), size);
+}
+
+}  // namespace
+
+bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::string_view enter, std::string_view restore) {
+    guard.fd = fd;
+    guard.saved = saved;
+    guard.raw = raw;
+    Copy(guard.enter, guard.enter_size, enter);
+    Copy(guard.restore, guard.restore_size, restore);
+    if (guard.notice[0] < 0 && ::pipe2(guard.notice, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    guard.active = 1;
+    if (!guard.handlers_installed) {
+        guard.handlers_installed = true;
+        stack_t stack{};
+        stack.ss_sp = alternate_stack;
+        stack.ss_size = sizeof alternate_stack;
+        ::sigaltstack(&stack, nullptr);
+        for (int s : EndingSignals) Install(s, On_Ending_Signal, SA_ONSTACK | SA_RESETHAND);
+        Install(SIGTSTP, On_Stop, SA_RESTART);
+        Install(SIGCONT, On_Continue, SA_RESTART);
+        Install(SIGWINCH, On_Resize, SA_RESTART);
+        ::signal(SIGPIPE, SIG_IGN);
+        std::atexit(At_Exit);
+        guard.previous_terminate = std::set_terminate(On_Terminate);
+    }
+    return true;
+}
+
+void Guard_Set_Modes(std::string_view enter, std::string_view restore) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    Copy(guard.enter, guard.enter_size, enter);
+    Copy(guard.restore, guard.restore_size, restore);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void Guard_Restore() {
+    if (!guard.active) return;
+    guard.active = 0;
+    Give_Back();
+}
+
+void Guard_Release() {
+    Guard_Restore();
+    if (!guard.handlers_installed) return;
+    guard.handlers_installed = false;
+    for (int s : EndingSignals) ::signal(s, SIG_DFL);
+    ::signal(SIGTSTP, SIG_DFL);
+    ::signal(SIGCONT, SIG_DFL);
+    ::signal(SIGWINCH, SIG_DFL);
+    std::set_terminate(guard.previous_terminate);
+}
+
+int Guard_Notice_Fd() { return guard.notice[0]; }
+
+}  // namespace platform::terminal

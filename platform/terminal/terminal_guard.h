@@ -1,0 +1,35 @@
+// Whatever way the process ends, the user's terminal gets its modes back.
+// One precomputed restore string and the saved terminal settings, written
+// with write(2) and tcsetattr (both safe in a signal handler) from atexit,
+// the terminate handler and the handlers of the signals that end or stop
+// the process.  Stopping (SIGTSTP) restores the terminal, and continuing
+// (SIGCONT) takes it over again; both, and a resize, leave a notice on a
+// pipe that the front end polls with the terminal.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace platform::terminal {
+
+// Notices on the pipe.
+inline constexpr char NoticeResized = 'W';
+inline constexpr char NoticeContinued = 'C';
+
+// Starts guarding Fd: Saved are the settings to give back, Raw the ones the
+// program runs in; Enter the bytes that set the program's terminal modes,
+// Restore the bytes that reset them.  Returns false if the notice pipe
+// cannot be made.
+bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::string_view enter, std::string_view restore);
+// New mode strings (a keyboard mode was pushed after start-up).
+void Guard_Set_Modes(std::string_view enter, std::string_view restore);
+// Writes the restore string and the saved settings, once; later calls do
+// nothing.  Safe in a signal handler.
+void Guard_Restore();
+// After the terminal is restored for good: the handlers are taken back.
+void Guard_Release();
+// The read end of the notice pipe, -1 when not guarding.
+int Guard_Notice_Fd();
+
+}  // namespace platform::terminal
