@@ -1,0 +1,222 @@
+// The front end in a real terminal: a program binary run in tmux at 80x25,
+// keys typed with send-keys, the screen and its colours read back with
+// capture-pane, the exit status and the terminal's modes after each way of
+// ending.  The program is the front end's demo unless TERMINAL_E2E_PROGRAM
+// names another.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal/tests/tmux_session.h"
+
+namespace platform::terminal {
+namespace {
+
+using testing::Run_Command;
+using testing::TmuxSession;
+
+std::string Program() {
+    const char* other = std::getenv("TERMINAL_E2E_PROGRAM");
+    return other ? other : TERMINAL_DEMO_PATH;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    }
+    // Starts the demo and waits for its screen.
+    void Start(TmuxSession& tmux, const std::string& env = "COLORTERM=truecolor") {
+        tmux.Start(Program(), env);
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    }
+    // The demo's key log: the words on rows 6 and after.
+    static std::string Key_Log(const TmuxSession& tmux) {
+        std::string log;
+        auto rows = tmux.Rows();
+        for (std::size_t i = 5; i < rows.size() && i < 20; ++i) {
+            std::string row = rows[i];
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            if (!row.empty()) log += (log.empty() ? "" : " ") + row;
+        }
+        return log;
+    }
+    static void Expect_Modes_Restored(const TmuxSession& tmux) {
+        EXPECT_EQ(tmux.Modes().rfind("isig icanon echo MODES", 0), 0u) << tmux.Screen();
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000");
+        EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << "cursor shown again";
+    }
+};
+
+TEST_F(TerminalEndToEnd, KeysArriveWithTheirBiosCodes) {
+    struct Key {
+        const char* name;
+        const char* word;
+    } keys[] = {
+        {"F1", "3B00"},     {"F5", "3F00"},      {"F10", "4400"},    {"F11", "8500"},   {"F12", "8600"},
+        {"M-x", "2D00"},    {"M-a", "1E00"},     {"BTab", "0F00"},   {"C-Left", "7300"}, {"C-Right", "7400"},
+        {"C-F11", "8900"},  {"M-F12", "8C00"},   {"IC", "5200"},     {"DC", "5300"},    {"Home", "4700"},
+        {"End", "4F00"},    {"Up", "4800"},      {"PPage", "4900"},  {"Enter", "1C0D"}, {"Tab", "0F09"},
+        {"BSpace", "0E08"}, {"Escape", "011B"},  {"A", "1E41"},      {"C-a", "1E01"},
+    };
+    TmuxSession tmux;
+    Start(tmux);
+    std::string expected;
+    for (const Key& k : keys) {
+        tmux.Send_Keys(k.name);
+        expected += std::string(expected.empty() ? "" : " ") + k.word;
+        // One key at a time: an Esc followed at once by a key is Alt-key.
+        for (int i = 0; i < 300 && Key_Log(tmux) != expected; ++i) ::usleep(10000);
+        ASSERT_EQ(Key_Log(tmux), expected) << k.name;
+    }
+    EXPECT_EQ(Key_Log(tmux), expected);
+}
+
+TEST_F(TerminalEndToEnd, ScreenTextGlyphsAndColours) {
+    TmuxSession tmux;
+    Start(tmux);
+    auto rows = tmux.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[0].substr(0, 15), "  Terminal demo");
+    // Codes 0..31 and 127 as the PC's pictures.
+    EXPECT_NE(rows[1].find("\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B"
+                           "\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F"
+                           "\u2194\u25B2\u25BC \u2302 \u2554\u2550\u2557\u2591\u2592\u2593\u2588"),
+              std::string::npos)
+        << rows[1];
+    EXPECT_EQ(rows[24].substr(0, 7), " q quit");
+    std::string coloured = tmux.Screen(true);
+    EXPECT_NE(coloured.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170m  Terminal demo"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1b[38;2;0;0;0m\x1b[48;2;0;170;170m q quit"), std::string::npos);
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+}
+
+TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
+    struct Case {
+        const char* env;
+        const char* title;  // how the title's yellow on blue comes back
+    } cases[] = {
+        {"COLORTERM= TERM=screen-256color", "\x1b[38;5;227m\x1b[48;5;19m"},
+        {"COLORTERM= TERM=screen", "\x1b[93m\x1b[44m"},
+        {"NO_COLOR=1", "\x1b[1m"},
+    };
+    for (const Case& c : cases) {
+        TmuxSession tmux;
+        Start(tmux, c.env);
+        std::string screen = tmux.Screen(true);
+        EXPECT_NE(screen.find(std::string(c.title) + "  Terminal demo"), std::string::npos) << c.env << "\n" << screen.substr(0, 200);
+        EXPECT_EQ(screen.find("38;2;"), std::string::npos) << c.env;
+    }
+}
+
+TEST_F(TerminalEndToEnd, EveryWayOfEndingRestoresTheTerminal) {
+    struct Case {
+        const char* keys;
+        int status;
+        const char* shown;  // left on the screen
+    } cases[] = {
+        {"q", 0, "Bye."},
+        {"e", 10, "1265"},
+        {"r", 101, "Runtime error 101 at 0001:0B61."},
+        {"C-c", 255, "Keys:"},
+        {"k", 128 + SIGSEGV, "Keys:"},
+    };
+    for (const Case& c : cases) {
+        TmuxSession tmux;
+        Start(tmux);
+        tmux.Send_Keys(c.keys);
+        ASSERT_TRUE(tmux.Wait_For_End()) << c.keys << "\n" << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), c.status) << c.keys;
+        EXPECT_NE(tmux.Screen().find(c.shown), std::string::npos) << c.keys << "\n" << tmux.Screen();
+        Expect_Modes_Restored(tmux);
+    }
+}
+
+TEST_F(TerminalEndToEnd, ThePromptContinuesWhereTheCursorStands) {
+    TmuxSession tmux;
+    Start(tmux);
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    auto rows = tmux.Rows();
+    // The demo wrote "Bye." on row 23 and a line end: the shell's output
+    // follows on the next line (the screen scrolls as it goes on) and the
+    // demo's screen stays above it.
+    std::size_t bye = 0;
+    while (bye < rows.size() && rows[bye].rfind("Bye.", 0) != 0) ++bye;
+    ASSERT_LT(bye + 1, rows.size()) << tmux.Screen();
+    EXPECT_EQ(rows[bye + 1].substr(0, 8), "STATUS=0");
+    EXPECT_GE(bye, 21u);
+    EXPECT_EQ(rows[bye - 21].substr(0, 7), "Glyphs:") << "the screen above stays where it was";
+}
+
+TEST_F(TerminalEndToEnd, SignalsRestoreTheTerminal) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        TmuxSession tmux;
+        Start(tmux);
+        ASSERT_EQ(::kill(tmux.Pid(), signal), 0);
+        ASSERT_TRUE(tmux.Wait_For_End()) << signal << "\n" << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 128 + signal);
+        Expect_Modes_Restored(tmux);
+    }
+}
+
+TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
+    TmuxSession tmux;
+    Start(tmux);
+    int pid = tmux.Pid();
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "0"; ++i) ::usleep(10000);
+    EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "0") << "modes given back while stopped";
+    // While stopped, the pane is reset: screen cleared, modes off.
+    tmux.Tmux("send-keys -R -t main");
+    for (int i = 0; i < 200 && tmux.Screen().find("Terminal demo") != std::string::npos; ++i) ::usleep(10000);
+    ASSERT_EQ(tmux.Screen().find("Terminal demo"), std::string::npos);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "1"; ++i) ::usleep(10000);
+    EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
+    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again";
+    tmux.Send_Keys("F2");
+    EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+    Expect_Modes_Restored(tmux);
+}
+
+TEST_F(TerminalEndToEnd, ShortTerminalShowsTheStatusRowAndSaysSoOnce) {
+    TmuxSession tmux(80, 24);
+    Start(tmux);
+    auto rows = tmux.Rows();
+    ASSERT_EQ(rows.size(), 24u);
+    // The cursor stands on row 6: the view shows rows 2..25.
+    EXPECT_EQ(rows[0].substr(0, 7), "Glyphs:") << tmux.Screen();
+    EXPECT_NE(rows[23].find("80x25"), std::string::npos) << "the note over the last row";
+    EXPECT_TRUE(tmux.Wait_For(" q quit", 8000)) << "the status row once the note has gone";
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+}
+
+TEST_F(TerminalEndToEnd, DumbTerminalIsRefusedWithNothingDrawn) {
+    TmuxSession tmux;
+    tmux.Start(Program(), "TERM=dumb");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    EXPECT_EQ(tmux.Exit_Status(), 1);
+    auto rows = tmux.Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0].find("TERM=dumb"), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("Terminal demo"), std::string::npos);
+}
+
+TEST_F(TerminalEndToEnd, NoTerminalAtAllIsOneLineAndStatusOne) {
+    int status = 0;
+    std::string out = Run_Command("setsid -w " + testing::Shell_Quote(Program()) + " </dev/null 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("terminal"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace platform::terminal
