@@ -14,38 +14,16 @@
 # The source is regenerated when INPUT, BASE or the tool change.
 function(add_glyph_table sources_var)
   cmake_parse_arguments(PARSE_ARGV 1 GT "" "INPUT;OUTPUT;HEADER;SYMBOL;FIRST;LAST;BASE" "")
-  if(GT_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "add_glyph_table: unexpected arguments: ${GT_UNPARSED_ARGUMENTS}")
-  endif()
-  foreach(required INPUT OUTPUT HEADER SYMBOL FIRST LAST)
-    if(NOT DEFINED GT_${required} OR GT_${required} STREQUAL "")
-      message(FATAL_ERROR "add_glyph_table: ${required} is required")
-    endif()
-  endforeach()
-  if(NOT TARGET glyph_table_gen)
-    message(FATAL_ERROR "add_glyph_table: the glyph_table_gen tool (tools/) is not defined")
-  endif()
-
-  get_filename_component(input "${GT_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  get_filename_component(output "${GT_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  set(args "${input}" "${output}" "${GT_HEADER}" "${GT_SYMBOL}" "${GT_FIRST}" "${GT_LAST}")
-  set(depends "${input}")
+  set(extra_args "${GT_FIRST}" "${GT_LAST}")
+  set(extra_depends "")
   if(DEFINED GT_BASE AND NOT GT_BASE STREQUAL "")
     get_filename_component(base "${GT_BASE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    list(APPEND args --base "${base}")
-    list(APPEND depends "${base}")
+    list(APPEND extra_args --base "${base}")
+    list(APPEND extra_depends "${base}")
   endif()
-
-  add_custom_command(
-    OUTPUT "${output}"
-    COMMAND glyph_table_gen ${args}
-    DEPENDS glyph_table_gen ${depends}
-    COMMENT "Generating glyph table ${GT_SYMBOL} from ${GT_INPUT}"
-    VERBATIM)
-
-  set(sources ${${sources_var}})
-  list(APPEND sources "${output}")
-  set(${sources_var} ${sources} PARENT_SCOPE)
+  _add_data_table(add_glyph_table glyph_table_gen "glyph table" GT ${sources_var}
+    REQUIRED FIRST LAST ARGS ${extra_args} DEPENDS ${extra_depends})
+  set(${sources_var} ${${sources_var}} PARENT_SCOPE)
 endfunction()
 
 # add_screen_image(<sources-var>
@@ -61,26 +39,47 @@ endfunction()
 # source is regenerated when INPUT or the tool change.
 function(add_screen_image sources_var)
   cmake_parse_arguments(PARSE_ARGV 1 SI "" "INPUT;OUTPUT;HEADER;SYMBOL" "")
-  if(SI_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "add_screen_image: unexpected arguments: ${SI_UNPARSED_ARGUMENTS}")
+  _add_data_table(add_screen_image screen_image_gen "screen image" SI ${sources_var})
+  set(${sources_var} ${${sources_var}} PARENT_SCOPE)
+endfunction()
+
+# _add_data_table(<caller> <tool> <what> <prefix> <sources-var>
+#                 [REQUIRED <keyword>...] [ARGS <argument>...]
+#                 [DEPENDS <file>...])
+#
+# The part the functions above share, for <caller>, whose own arguments
+# cmake_parse_arguments left in <prefix>_*: checks them (no unparsed
+# arguments; INPUT, OUTPUT, HEADER, SYMBOL and the REQUIRED ones given) and
+# that <tool> is defined, then adds the command
+#   <tool> <input> <output> <HEADER> <SYMBOL> <ARGS>...
+# making OUTPUT (in the current build directory) from INPUT (relative to the
+# current source directory), rerun when INPUT, the DEPENDS files or the tool
+# change, and appends OUTPUT to <sources-var> in the caller's scope.
+function(_add_data_table caller tool what prefix sources_var)
+  cmake_parse_arguments(PARSE_ARGV 5 DT "" "" "REQUIRED;ARGS;DEPENDS")
+  if(${prefix}_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${caller}: unexpected arguments: ${${prefix}_UNPARSED_ARGUMENTS}")
   endif()
-  foreach(required INPUT OUTPUT HEADER SYMBOL)
-    if(NOT DEFINED SI_${required} OR SI_${required} STREQUAL "")
-      message(FATAL_ERROR "add_screen_image: ${required} is required")
+  foreach(required INPUT OUTPUT HEADER SYMBOL ${DT_REQUIRED})
+    if(NOT DEFINED ${prefix}_${required} OR ${prefix}_${required} STREQUAL "")
+      message(FATAL_ERROR "${caller}: ${required} is required")
     endif()
   endforeach()
-  if(NOT TARGET screen_image_gen)
-    message(FATAL_ERROR "add_screen_image: the screen_image_gen tool (tools/) is not defined")
+  if(NOT TARGET ${tool})
+    message(FATAL_ERROR "${caller}: the ${tool} tool (tools/) is not defined")
   endif()
 
-  get_filename_component(input "${SI_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  get_filename_component(output "${SI_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  set(input_file "${${prefix}_INPUT}")
+  get_filename_component(input "${input_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(output "${${prefix}_OUTPUT}" ABSOLUTE
+    BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  set(symbol "${${prefix}_SYMBOL}")
 
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND screen_image_gen "${input}" "${output}" "${SI_HEADER}" "${SI_SYMBOL}"
-    DEPENDS screen_image_gen "${input}"
-    COMMENT "Generating screen image ${SI_SYMBOL} from ${SI_INPUT}"
+    COMMAND ${tool} "${input}" "${output}" "${${prefix}_HEADER}" "${symbol}" ${DT_ARGS}
+    DEPENDS ${tool} "${input}" ${DT_DEPENDS}
+    COMMENT "Generating ${what} ${symbol} from ${input_file}"
     VERBATIM)
 
   set(sources ${${sources_var}})

@@ -1,19 +1,17 @@
 #include "fixture_tables.h"
+#include "generator_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
+
+using generator_test::expectFailureAt;
+using generator_test::fixture;
+using generator_test::RunResult;
+using generator_test::runTool;
 
 using Rows = std::vector<std::uint8_t>;
 
@@ -51,69 +49,6 @@ TEST(GlyphTableGenBuild, MissingCodesComeFromTheBase)
     EXPECT_EQ(glyphAt(fixture::nested::OverlayTable, 1), OverlayA);
     EXPECT_EQ(glyphAt(fixture::nested::OverlayTable, 2), BaseB);
     EXPECT_EQ(glyphAt(fixture::nested::OverlayTable, 3), OverlayC);
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string errors;
-    bool outputWritten = false;
-    std::string output;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            result += "'\\''";
-        } else {
-            result += c;
-        }
-    }
-    return result + "'";
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-RunResult runTool(const std::vector<std::string>& args)
-{
-    namespace fs = std::filesystem;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(testing::TempDir()) /
-                   (std::string("glyph_table_gen_") + info->test_suite_name() + "_" +
-                    std::to_string(std::hash<std::string>{}(info->name())));
-    fs::create_directories(dir);
-    fs::path output = dir / "out.cpp";
-    fs::path errors = dir / "errors.txt";
-    fs::remove(output);
-
-    std::string command = quoted(GLYPH_TABLE_GEN);
-    for (const std::string& arg : args) {
-        command += " " + quoted(arg == "@OUT" ? output.string() : arg);
-    }
-    command += " 2>" + quoted(errors.string());
-
-    RunResult result;
-    int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = readFile(errors);
-    result.outputWritten = fs::exists(output);
-    if (result.outputWritten) {
-        result.output = readFile(output);
-    }
-    fs::remove_all(dir);
-    return result;
-}
-
-std::string fixture(const std::string& name)
-{
-    return std::string(FIXTURE_DIR) + "/" + name;
 }
 
 struct ErrorCase {
@@ -174,18 +109,11 @@ TEST_P(GlyphTableGenError, FailsWithFileAndLineAndWritesNothing)
         args.push_back("--base");
         args.push_back(fixture(c.base));
     }
-    RunResult result = runTool(args);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.errors.find(std::string(c.where) + " error: "), std::string::npos)
-        << result.errors;
-    EXPECT_NE(result.errors.find(c.mentions), std::string::npos) << result.errors;
-    EXPECT_FALSE(result.outputWritten);
+    expectFailureAt(runTool(args), c.where, c.mentions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GlyphTableGenError, testing::ValuesIn(ErrorCases),
-                         [](const testing::TestParamInfo<ErrorCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         generator_test::caseName<ErrorCase>);
 
 TEST(GlyphTableGenCommandLine, BadArgumentsAreRejected)
 {

@@ -1,18 +1,17 @@
 #include "fixture_screens.h"
+#include "generator_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
+
+using generator_test::expectFailureAt;
+using generator_test::fixture;
+using generator_test::RunResult;
+using generator_test::runTool;
 
 std::uint8_t charAt(int x, int y) { return fixture::GoodScreen[((y - 1) * 80 + (x - 1)) * 2]; }
 std::uint8_t attrAt(int x, int y) { return fixture::GoodScreen[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
@@ -50,66 +49,6 @@ TEST(ScreenImageGenBuild, CellsHoldTheCharactersAndColoursOfTheFile)
     EXPECT_EQ(attrAt(40, 13), 0x07);
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string errors;
-    bool outputWritten = false;
-    std::string output;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the tool; "@OUT" in Args stands for a fresh output path.
-RunResult runTool(const std::vector<std::string>& args)
-{
-    namespace fs = std::filesystem;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(testing::TempDir()) /
-                   (std::string("screen_image_gen_") + info->test_suite_name() + "_" +
-                    std::to_string(std::hash<std::string>{}(info->name())));
-    fs::create_directories(dir);
-    fs::path output = dir / "out.cpp";
-    fs::path errors = dir / "errors.txt";
-    fs::remove(output);
-
-    std::string command = quoted(SCREEN_IMAGE_GEN);
-    for (const std::string& arg : args) {
-        command += " " + quoted(arg == "@OUT" ? output.string() : arg);
-    }
-    command += " 2>" + quoted(errors.string());
-
-    RunResult result;
-    int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = readFile(errors);
-    result.outputWritten = fs::exists(output);
-    if (result.outputWritten) {
-        result.output = readFile(output);
-    }
-    fs::remove_all(dir);
-    return result;
-}
-
-std::string fixture(const std::string& name)
-{
-    return std::string(FIXTURE_DIR) + "/" + name;
-}
-
 struct ErrorCase {
     const char* name;
     const char* file;
@@ -143,19 +82,12 @@ class ScreenImageGenError : public testing::TestWithParam<ErrorCase> {};
 TEST_P(ScreenImageGenError, FailsWithFileAndLineAndWritesNothing)
 {
     const ErrorCase& c = GetParam();
-    RunResult result = runTool({fixture(c.file), "@OUT", "t.h", "t::Screen"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.errors.find(std::string(c.file) + ":" + std::to_string(c.line) + ": error: "),
-              std::string::npos)
-        << result.errors;
-    EXPECT_NE(result.errors.find(c.mentions), std::string::npos) << result.errors;
-    EXPECT_FALSE(result.outputWritten);
+    expectFailureAt(runTool({fixture(c.file), "@OUT", "t.h", "t::Screen"}),
+                    std::string(c.file) + ":" + std::to_string(c.line) + ":", c.mentions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ScreenImageGenError, testing::ValuesIn(ErrorCases),
-                         [](const testing::TestParamInfo<ErrorCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         generator_test::caseName<ErrorCase>);
 
 TEST(ScreenImageGenCommandLine, BadArgumentsAreRejected)
 {
