@@ -8,6 +8,7 @@
 //   k  crashes (SIGSEGV)                 Ctrl-C  Ctrl-Break (255)
 //   f  fades the screen out and in       b  a tone (the bell)
 //   m  shows the mouse                   t  types into a field until Enter
+//   n  turns blinking off and on (attribute bit 7 then a bright background)
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -135,6 +136,15 @@ void Demo() {
                 platform::No_Sound();
                 break;
             case 'm': Show_Mouse(); break;
+            case 'n': {
+                static bool blink = true;
+                blink = !blink;
+                InterruptRegisters b;
+                b.AX = 0x1003;
+                b.BX = blink ? 1 : 0;
+                platform::The_Machine().Call_Interrupt(0x10, b);
+                break;
+            }
             case 't': {
                 int x = platform::Where_X(), y = platform::Where_Y();
                 Type_Into_Field();

@@ -63,7 +63,7 @@ public:
     // the pane's program writes.
     void Start(const std::string& program, const std::string& env = "COLORTERM=truecolor", bool log_output = false) {
         std::ofstream script(dir_ + "/run.sh");
-        script << "sh -c 'echo $$ > " << dir_ << "/pid; exec \"$@\"' run env " << env << " " << Shell_Quote(program)
+        script << "sh -c 'echo $$ > " << dir_ << "/pid; date +%s%N > " << dir_ << "/started; exec \"$@\"' run env " << env << " " << Shell_Quote(program)
                << "\n"
                << "echo \"STATUS=$?\"\n"
                << "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '\n"
@@ -121,6 +121,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return 0;
+    }
+
+    // CLOCK_REALTIME nanoseconds just before the program was started.
+    long long Started_Ns() const {
+        std::ifstream f(dir_ + "/started");
+        long long ns = 0;
+        f >> ns;
+        return ns;
     }
 
     // After the program ended: "STATUS=n" and the terminal modes line.
