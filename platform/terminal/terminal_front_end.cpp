@@ -90,6 +90,9 @@ void TerminalFrontEnd::Program_Ended(Machine& machine, int) {
     if (!open_) return;
     // Replies still on their way are taken here rather than left to the shell.
     if (device_.Wait(-1, 0).input && !hung_up_) Read_Input(machine, Now_Us());
+    // The note about a small terminal must not outlive the program: the
+    // screen it leaves stays for the user to read.
+    note_until_us_ = 0;
     Present(machine, Now_Us());
     Close();
 }
@@ -111,10 +114,10 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
     o.blink_visible = Blink_Visible(now_us);
     if (now_us < note_until_us_) {
         char note[160];
-        std::snprintf(note, sizeof note, " The screen is 80x25, this terminal %dx%d: the view follows the cursor. ",
+        std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
                       size_.columns, size_.rows);
         o.note = note;
-        if (int(o.note.size()) > v.columns) o.note = " Resize the terminal to 80x25 to see the whole screen.";
+        if (int(o.note.size()) > v.columns) o.note = " Make the terminal 80x25 for the full screen.";
     }
     return o;
 }

@@ -199,6 +199,17 @@ TEST_F(TerminalEndToEnd, ShortTerminalShowsTheStatusRowAndSaysSoOnce) {
     ASSERT_TRUE(tmux.Wait_For_End());
 }
 
+TEST_F(TerminalEndToEnd, TheNoteAboutAShortTerminalDoesNotOutliveTheProgram) {
+    TmuxSession tmux(80, 24);
+    Start(tmux);
+    ASSERT_NE(tmux.Screen().find("80x25"), std::string::npos) << tmux.Screen();
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    // The last row shows the program's own status row again.
+    EXPECT_EQ(tmux.Screen().find("80x25"), std::string::npos) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(" m mouse"), std::string::npos) << tmux.Screen();
+}
+
 TEST_F(TerminalEndToEnd, DumbTerminalIsRefusedWithNothingDrawn) {
     TmuxSession tmux;
     tmux.Start(Program(), "TERM=dumb");
