@@ -31,11 +31,14 @@ struct TerminalProfile {
 using Environment = std::function<std::optional<std::string>(const char* name)>;
 Environment Process_Environment();
 
-// The colour count of TERM's terminfo entry, if one can be read.
-std::optional<int> Terminfo_Colours(const std::string& term, const Environment& env);
+// The colour count of the terminfo entry for Term, if one is installed.
+std::optional<int> Terminfo_Colours(const std::string& term);
+using ColourLookup = std::function<std::optional<int>(const std::string& term)>;
 
 // The profile for the environment given, or an error line when the terminal
-// cannot show the screen (TERM unset, empty or dumb).
-std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error);
+// cannot show the screen (TERM unset, empty or dumb).  Colours_Of gives the
+// colour count of a terminal type; without an answer the type's name decides.
+std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error,
+                                              const ColourLookup& colours_of = Terminfo_Colours);
 
 }  // namespace platform::terminal

@@ -8,17 +8,15 @@ namespace platform::terminal {
 namespace {
 
 Environment Env(std::map<std::string, std::string> vars) {
-    // No terminfo directories of the host: only the names decide.
-    vars.emplace("TERMINFO", "/nonexistent");
     return [vars](const char* name) -> std::optional<std::string> {
         auto it = vars.find(name);
-        if (it == vars.end()) {
-            if (std::string(name) == "HOME" || std::string(name) == "TERMINFO_DIRS") return std::nullopt;
-            return std::nullopt;
-        }
+        if (it == vars.end()) return std::nullopt;
         return it->second;
     };
 }
+
+// No terminfo entries: only the names decide.
+std::optional<int> No_Terminfo(const std::string&) { return std::nullopt; }
 
 TEST(TerminalProfile, ColourDepthFromTheEnvironment) {
     struct Case {
@@ -34,7 +32,7 @@ TEST(TerminalProfile, ColourDepthFromTheEnvironment) {
     };
     for (const Case& c : cases) {
         std::string error;
-        auto profile = Detect_Profile(Env(c.vars), error);
+        auto profile = Detect_Profile(Env(c.vars), error, No_Terminfo);
         ASSERT_TRUE(profile) << error;
         EXPECT_EQ(profile->colours, c.expected) << c.vars.at("TERM");
     }
@@ -55,11 +53,19 @@ TEST(TerminalProfile, DumbOrMissingTerminalIsRefusedWithOneLine) {
     }
 }
 
+TEST(TerminalProfile, TerminfoColourCountDecidesWhenColortermIsSilent) {
+    std::string error;
+    auto sixteen = [](const std::string&) -> std::optional<int> { return 16; };
+    EXPECT_EQ(Detect_Profile(Env({{"TERM", "xterm-256color"}}), error, sixteen)->colours, ColourMode::Ansi16);
+    auto two = [](const std::string&) -> std::optional<int> { return 2; };
+    EXPECT_EQ(Detect_Profile(Env({{"TERM", "vt100"}}), error, two)->colours, ColourMode::Monochrome);
+}
+
 TEST(TerminalProfile, TerminfoColourCountIsReadWhereInstalled) {
-    // The host's own entries, when the package is there.
-    auto colours = Terminfo_Colours("xterm-256color", Process_Environment());
-    if (!colours) GTEST_SKIP() << "no terminfo entry for xterm-256color here";
-    EXPECT_EQ(*colours, 256);
+    // The host's own entries (Debian's ncurses-base has these two).
+    EXPECT_EQ(Terminfo_Colours("xterm-256color"), 256);
+    EXPECT_EQ(Terminfo_Colours("vt100"), std::nullopt);  // no colours at all
+    EXPECT_EQ(Terminfo_Colours("no-such-terminal-type"), std::nullopt);
 }
 
 }  // namespace
