@@ -60,14 +60,18 @@ public:
 
     // Starts Program with the environment assignments Env (such as
     // "COLORTERM=truecolor"); Output_Log, when given, receives every byte
-    // the pane's program writes.
-    void Start(const std::string& program, const std::string& env = "COLORTERM=truecolor", bool log_output = false) {
+    // the pane's program writes.  Then, when given, runs the shell commands
+    // After once the modes line is out (say, a read of what the user types
+    // next).
+    void Start(const std::string& program, const std::string& env = "COLORTERM=truecolor", bool log_output = false,
+               const std::string& after = "") {
         std::ofstream script(dir_ + "/run.sh");
         script << "sh -c 'echo $$ > " << dir_ << "/pid; date +%s%N > " << dir_ << "/started; exec \"$@\"' run env " << env << " " << Shell_Quote(program)
                << "\n"
                << "echo \"STATUS=$?\"\n"
                << "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '\n"
                << "echo MODES\n"
+               << after << "\n"
                << "sleep 600\n";
         script.close();
         Tmux("-f /dev/null new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
