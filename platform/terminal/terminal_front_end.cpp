@@ -75,6 +75,7 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     start += "\x1b[0m\x1b[" + std::to_string(size_.rows) + "H" + std::string(std::size_t(size_.rows), '\n') +
              "\x1b[H\x1b[2J";
     device_.Write(start);
+    Guard_Awaiting_Reply(true);
     renderer_.Invalidate();
     return true;
 }
@@ -205,6 +206,7 @@ bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
                     device_.Write(KittyPush);
                 } else if (e.reply == ReplyKind::DeviceAttributes) {
                     device_attributes_seen_ = true;
+                    Guard_Awaiting_Reply(false);
                 }
                 break;
         }

@@ -1,7 +1,9 @@
 #include "platform/terminal/terminal_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@ struct GuardState {
     std::size_t enter_size = 0, restore_size = 0;
     int notice[2] = {-1, -1};
     volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t awaiting_reply = 0;
     bool handlers_installed = false;
     std::terminate_handler previous_terminate = nullptr;
 };
@@ -38,6 +41,46 @@ void Write_All(int fd, const char* bytes, std::size_t size) {
         if (n <= 0) return;
         bytes += n;
         size -= std::size_t(n);
+    }
+}
+
+long long Monotonic_Ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000ll + t.tv_nsec / 1000000;
+}
+
+// While the terminal's answer to the probe is still to come: reads and
+// drops what the terminal sends until the device attributes report
+// (CSI ? ... c) has ended, for at most ReplyWaitMs.  Run before the saved
+// settings go back, so that the answer is neither echoed nor left to the
+// shell as typed text.
+void Take_Outstanding_Reply() {
+    if (!guard.awaiting_reply) return;
+    guard.awaiting_reply = 0;
+    enum { Text, Escape, Bracket, Private } state = Text;
+    long long until = Monotonic_Ms() + ReplyWaitMs;
+    for (;;) {
+        long long left = until - Monotonic_Ms();
+        if (left <= 0) return;
+        pollfd p{guard.fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        char bytes[256];
+        ssize_t n = ::read(guard.fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) {
+            char c = bytes[i];
+            if (c == '\x1b') state = Escape;
+            else if (state == Escape) state = c == '[' ? Bracket : Text;
+            else if (state == Bracket) state = c == '?' ? Private : Text;
+            else if (state == Private && c >= 0x40 && c <= 0x7E) {
+                if (c == 'c') return;
+                state = Text;
+            }
+        }
     }
 }
 
@@ -157,8 +200,12 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore) {
 void Guard_Restore() {
     if (!guard.active) return;
     guard.active = 0;
-    Give_Back();
+    Write_All(guard.fd, guard.restore, guard.restore_size);
+    Take_Outstanding_Reply();
+    ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
+
+void Guard_Awaiting_Reply(bool awaiting) { guard.awaiting_reply = awaiting ? 1 : 0; }
 
 void Guard_Release() {
     Guard_Restore();

@@ -25,8 +25,14 @@ bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::strin
 // New mode strings (a keyboard mode was pushed after start-up).
 void Guard_Set_Modes(std::string_view enter, std::string_view restore);
 // Writes the restore string and the saved settings, once; later calls do
-// nothing.  Safe in a signal handler.
+// nothing.  Safe in a signal handler.  While an answer of the terminal is
+// still awaited, first takes it (up to ReplyWaitMs) so that it does not
+// reach whatever reads the terminal next.
 void Guard_Restore();
+// The front end has asked the terminal for its device attributes and not
+// yet had the answer (true), or has had it (false).
+void Guard_Awaiting_Reply(bool awaiting);
+inline constexpr int ReplyWaitMs = 300;
 // After the terminal is restored for good: the handlers are taken back.
 void Guard_Release();
 // The read end of the notice pipe, -1 when not guarding.

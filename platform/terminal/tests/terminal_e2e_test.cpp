@@ -3,8 +3,13 @@
 // capture-pane, the exit status and the terminal's modes after each way of
 // ending.  The program is the front end's demo unless TERMINAL_E2E_PROGRAM
 // names another.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -227,6 +232,115 @@ TEST_F(TerminalEndToEnd, NoTerminalAtAllIsOneLineAndStatusOne) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("terminal"), std::string::npos) << out;
+}
+
+// A pseudo-terminal of the test's own, for what tmux cannot be made to do:
+// hold back the answer to the front end's probe.
+class Pty {
+public:
+    Pty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        slave_name_ = ::ptsname(master_);
+        // Held open so that what reaches the terminal after the program stays
+        // to be read.
+        slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ::ioctl(slave_, TIOCSWINSZ, &ws);
+    }
+    ~Pty() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool Ok() const { return slave_ >= 0; }
+
+    void Start(const std::string& program) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            int tty = ::open(slave_name_.c_str(), O_RDWR);
+            ::ioctl(tty, TIOCSCTTY, 0);
+            ::dup2(tty, 0);
+            ::dup2(tty, 1);
+            ::dup2(tty, 2);
+            ::setenv("TERM", "xterm-256color", 1);
+            ::setenv("COLORTERM", "truecolor", 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    int Pid() const { return pid_; }
+    // Reads what the program writes until Text has come (true) or 5 s passed.
+    bool Read_Until(const std::string& text) {
+        for (int i = 0; i < 500; ++i) {
+            if (output_.find(text) != std::string::npos) return true;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                char buffer[4096];
+                ssize_t n = ::read(master_, buffer, sizeof buffer);
+                if (n > 0) output_.append(buffer, std::size_t(n));
+            }
+        }
+        return output_.find(text) != std::string::npos;
+    }
+    void Type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return status;
+    }
+    // The next line the terminal gives a reader, as a shell would get it.
+    std::string Next_Line() {
+        std::string line;
+        char c;
+        while (line.size() < 200 && ::read(slave_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    std::string& Output() { return output_; }
+
+private:
+    int master_ = -1, slave_ = -1, pid_ = 0;
+    std::string slave_name_, output_;
+};
+
+// The front end asks the terminal about itself at the start.  A program
+// that ends before the answer has come (killed at once, or quick) must not
+// leave it to the shell, where it would be echoed and read as typed text.
+TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "SIGTERM" : "q");
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program());
+        ASSERT_TRUE(pty.Read_Until("\x1b[c")) << "the probe";
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        if (killed) {
+            ASSERT_EQ(::kill(pty.Pid(), SIGTERM), 0);
+        } else {
+            pty.Type("q");
+        }
+        // The modes are given back; the answer comes only now.
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1036r"));
+        pty.Output().clear();
+        pty.Type("\x1b[?1u\x1b[?62;22c");
+        int status = pty.Wait();
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        pty.Type("ok\n");
+        EXPECT_EQ(pty.Next_Line(), "ok");
+        ASSERT_TRUE(pty.Read_Until("ok"));
+        EXPECT_EQ(pty.Output().find("^["), std::string::npos) << "the answer echoed";
+    }
 }
 
 }  // namespace
