@@ -30,6 +30,7 @@ void Heap_Start_Up(std::size_t capacity) {
 }
 
 void* Get_Mem(std::size_t size) {
+    if (size > heap.capacity) Run_Time_Error(203, CodeLocation::HeapAllocate);
     std::size_t need = Round_Up(size ? size : 1);
     for (auto it = heap.free_blocks.begin(); it != heap.free_blocks.end(); ++it) {
         if (it->second < need) continue;

@@ -191,6 +191,12 @@ std::uint8_t Machine::Status_Port() {
 }
 
 std::uint8_t Machine::Port_In(std::uint16_t port) {
+    std::uint8_t value = Read_Port(port);
+    if (on_port_read) on_port_read(port, value);
+    return value;
+}
+
+std::uint8_t Machine::Read_Port(std::uint16_t port) {
     const Vga& v = vga_;
     bool ega_or_vga = config_.adapter == AdapterKind::Vga || config_.adapter == AdapterKind::Ega;
     if (!ega_or_vga && port >= 0x3C0 && port <= 0x3CF) return 0xFF;
@@ -590,7 +596,8 @@ void Machine::Int_33(InterruptRegisters& r) {
 // ----- CPU -----
 
 void Machine::Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) {
-    regs.Flags = std::uint16_t(regs.Flags | (interrupts_enabled_ ? InterruptRegisters::InterruptFlag : 0));
+    // Flags is output only: what the caller left there does not come back.
+    regs.Flags = interrupts_enabled_ ? InterruptRegisters::InterruptFlag : 0;
     switch (number) {
         case 0x10: Int_10(regs); break;
         case 0x16: Int_16(regs); break;

@@ -112,6 +112,8 @@ public:
     // Optional observer of every memory store (tests use it to check what a
     // store sequence did and under which interrupt state).
     std::function<void(std::uint32_t linear, std::uint8_t value)> on_memory_write;
+    // And of every port read, with the value it gave.
+    std::function<void(std::uint16_t port, std::uint8_t value)> on_port_read;
 
 private:
     void Reset_Bios_Data();
@@ -129,6 +131,7 @@ private:
     bool Bios_Buffer_Pop(std::uint16_t& key);
     bool Bios_Buffer_Push(std::uint16_t key);
     std::uint8_t Status_Port();
+    std::uint8_t Read_Port(std::uint16_t port);
     std::uint32_t Text_Base() const;
     void Touch() { ++screen_generation_; }
 

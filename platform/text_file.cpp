@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/run_time_error.h"
+#include "platform/terminal/cp437.h"
 
 namespace platform {
 
@@ -61,9 +62,31 @@ namespace {
 }
 }  // namespace
 
+std::string Host_File_Name(const ByteString& name) {
+    // Names are code page 437, as a PC keeps them; the host sees them in
+    // UTF-8, so that a handle with an umlaut gives a file it can show.
+    std::string host;
+    for (std::size_t i = 1; i <= name.Length(); ++i) {
+        std::uint8_t c = name.At(i);
+        if (c < 0x80) {
+            host.push_back(char(c));
+            continue;
+        }
+        char32_t u = terminal::Cp437_To_Unicode(c);
+        if (u < 0x800) {
+            host.push_back(char(0xC0 | (u >> 6)));
+        } else {
+            host.push_back(char(0xE0 | (u >> 12)));
+            host.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        }
+        host.push_back(char(0x80 | (u & 0x3F)));
+    }
+    return host;
+}
+
 void Assign(TextFile& file, const ByteString& name) {
     file.Abandon();
-    file.name_ = name.Str();
+    file.name_ = Host_File_Name(name);
 }
 
 void Rewrite(TextFile& file) {
@@ -74,13 +97,25 @@ void Rewrite(TextFile& file) {
     struct stat link_info {};
     bool exists = ::lstat(name.c_str(), &link_info) == 0;
     if (exists && S_ISLNK(link_info.st_mode)) {
-        // Keep the link: write where it leads.
+        // Keep the link: write where it leads, also when that file does not
+        // exist yet.
         char resolved[PATH_MAX];
-        if (::realpath(name.c_str(), resolved)) target = resolved;
+        if (::realpath(name.c_str(), resolved)) {
+            target = resolved;
+        } else {
+            ssize_t n = ::readlink(name.c_str(), resolved, sizeof resolved - 1);
+            if (n > 0) {
+                std::string leads_to(resolved, std::size_t(n));
+                target = leads_to[0] == '/' ? leads_to : Folder_Of(name) + "/" + leads_to;
+            }
+        }
     }
     struct stat info {};
     exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) Run_Time_Error(5, CodeLocation::FileCreate);
+    // A read-only file is not replaced, as DOS refuses to create over one.
+    if (exists && S_ISREG(info.st_mode) && ::access(target.c_str(), W_OK) != 0)
+        Run_Time_Error(Dos_Error_For(errno, false), CodeLocation::FileCreate);
     if (exists && !S_ISREG(info.st_mode)) {
         int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) Run_Time_Error(Dos_Error_For(errno, false), CodeLocation::FileCreate);

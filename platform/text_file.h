@@ -56,6 +56,9 @@ inline void Write(TextFile& file, const std::string& text) { Write(file, std::st
 void Write_Line_End(TextFile& file);
 void Close(TextFile& file);
 
+// The name the host file system gets for a code-page-437 file name.
+std::string Host_File_Name(const ByteString& name);
+
 // Host error number to the DOS error number the run time reports.
 int Dos_Error_For(int host_errno, bool writing);
 

@@ -131,10 +131,13 @@ void Prompt_Line(std::uint8_t x, std::uint8_t y, std::uint8_t fg, std::uint8_t b
     std::uint8_t x2 = std::uint8_t(x + shown.Length() - 1);
     WindowError = 0;
     std::uint16_t buffer[80];
-    Save_Area(x, y, x2, y, buffer);
+    // An empty text covers nothing (and at column 0 its end column would
+    // wrap round to 255).
+    bool covers = !shown.Empty();
+    if (covers) Save_Area(x, y, x2, y, buffer);
     Put_Coloured_Text(x, y, fg, bg, shown);
     key = Read_Key_Code();
-    Restore_Area(x, y, x2, y, buffer);
+    if (covers) Restore_Area(x, y, x2, y, buffer);
 }
 
 ByteString Window_Error_Text(std::uint16_t code) {

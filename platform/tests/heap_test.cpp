@@ -29,6 +29,12 @@ TEST(Heap, LargestFreeBlockFollowsAllocationsAndCoalescedFrees) {
     }, config);
 }
 
+TEST(Heap, AHugeRequestIsAHeapOverflowNotAnEmptyBlock) {
+    HeadlessFrontEnd fe;
+    auto result = fe.Run([] { Get_Mem(SIZE_MAX); });
+    EXPECT_EQ(result.exit_status, 203);
+}
+
 TEST(Heap, AnAllocationThatDoesNotFitEndsWithHeapOverflow) {
     HeadlessFrontEnd fe;
     MachineConfig config;

@@ -116,6 +116,49 @@ TEST_F(TextFiles, AReadOnlyFolderIsAccessDeniedAndTheOldFileStays) {
     EXPECT_EQ(Contents(path), "precious\r\n");
 }
 
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+    std::string path = Path("keep.txt");
+    Put(path, "precious\r\n");
+    chmod(path.c_str(), 0444);
+    chmod(folder_.c_str(), 0777);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(99);
+            int status = Save(path, {"new"}).exit_status;
+            fprintf(stderr, "[%s]", Report().c_str());
+            _exit(status);
+        },
+        ::testing::ExitedWithCode(5), "\\[Runtime error 005 at 0001:0A24.\\]");
+    EXPECT_EQ(Contents(path), "precious\r\n");
+}
+
+TEST_F(TextFiles, ALinkIsKeptAndTheFileItLeadsToWritten) {
+    fs::create_directory(Path("real"));
+    std::string link = Path("answers.txt");
+    fs::create_symlink("real/answers.txt", link);  // leads nowhere yet
+    EXPECT_EQ(Save(link, {"one"}).exit_status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(Path("real/answers.txt")), "one\r\n");
+    EXPECT_EQ(Save(link, {"two"}).exit_status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(Path("real/answers.txt")), "two\r\n");
+}
+
+TEST_F(TextFiles, CodePage437NamesReachTheHostInUnicode) {
+    std::string folder = folder_.string() + "/";
+    EXPECT_EQ(Host_File_Name(ByteString("J\x84ger-cod.zor")), "J\xC3\xA4ger-cod.zor");
+    EXPECT_EQ(Host_File_Name(ByteString("\xE1\xB0x")), "\xC3\x9F\xE2\x96\x91x");  // sharp s, light shade
+    auto result = fe_.Run([&] {
+        TextFile file;
+        Assign(file, ByteString(folder + "J\x84ger.txt"));
+        Rewrite(file);
+        Write(file, "x");
+        Close(file);
+    });
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"J\xC3\xA4ger.txt"}));
+}
+
 TEST_F(TextFiles, AWriteToAFullDiskIsError101) {
     std::string path = Path("full.txt");
     fs::create_symlink("/dev/full", path);

@@ -180,6 +180,18 @@ TEST(Vga, StartFromGraphicsModeComesUpInTextMode) {
     }, MachineConfig{AdapterKind::Vga, 0x12});
 }
 
+TEST(Vga, FlagsComeBackFromTheServiceNotFromTheCaller) {
+    HeadlessFrontEnd fe;
+    fe.Run([] {
+        InterruptRegisters r;
+        r.AX = 0x0F00;
+        r.Flags = InterruptRegisters::ZeroFlag | InterruptRegisters::CarryFlag;
+        r = Raise(0x10, r);
+        EXPECT_FALSE(r.Zero());
+        EXPECT_FALSE(r.Carry());
+    });
+}
+
 TEST(Vga, CursorShapeAndPositionThroughTheBios) {
     HeadlessFrontEnd fe;
     fe.Run([] {

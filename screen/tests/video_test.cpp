@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_front_end.h"
+#include "screen/tests/store_watch.h"
 #include "screen/video.h"
 
 namespace screen {
@@ -178,21 +179,17 @@ TEST(VideoStartUp, PicksVideoMemoryByModeAndAdapter) {
 
 TEST(VideoStartUp, OnACgaEveryStoreWaitsForARetraceWithInterruptsOff) {
     HeadlessFrontEnd fe;
-    int stores = 0, stores_with_interrupts_on = 0;
+    testing::StoreWatch watch;
     fe.Run([&] {
         Video_Start_Up();
-        platform::Machine& m = platform::The_Machine();
-        m.on_memory_write = [&](std::uint32_t linear, std::uint8_t) {
-            if (linear < 0xB8000 || linear >= 0xB8000 + 4000) return;
-            ++stores;
-            if (m.Interrupts_Enabled()) ++stores_with_interrupts_on;
-        };
+        watch.Start();
         Put_Text(1, 1, 0x07, "snow");
-        m.on_memory_write = nullptr;
-        EXPECT_TRUE(m.Interrupts_Enabled());
+        watch.Stop();
+        EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
     }, MachineConfig{AdapterKind::Cga});
-    EXPECT_EQ(stores, 8);
-    EXPECT_EQ(stores_with_interrupts_on, 0);
+    EXPECT_EQ(watch.stores, 8);
+    EXPECT_EQ(watch.with_interrupts_on, 0);
+    EXPECT_EQ(watch.outside_retrace, 0);
     EXPECT_EQ(fe.Final_Screen().Text(1, 1, 4), "snow");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/heap.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "screen/tests/store_watch.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -72,7 +73,7 @@ void Run_Windows(const std::function<void()>& body, MachineConfig config = {}) {
 
 TEST(SaveArea, CopiesRowsIntoTheBufferWithNoGapAndBackOnEveryAdapter) {
     for (AdapterKind kind : {AdapterKind::Vga, AdapterKind::Cga}) {
-        int stores = 0, stores_with_interrupts_on = 0;
+        testing::StoreWatch watch;
         Run_Windows([&] {
             EXPECT_EQ(SnowCheck, kind == AdapterKind::Cga);
             Cells before = Screen_Cells();
@@ -85,22 +86,20 @@ TEST(SaveArea, CopiesRowsIntoTheBufferWithNoGapAndBackOnEveryAdapter) {
             EXPECT_EQ(buffer[12], 0xBEEF);
 
             Blank_Area(1, 1, 80, 25, 7, 0);
-            platform::Machine& m = platform::The_Machine();
-            m.on_memory_write = [&](std::uint32_t linear, std::uint8_t) {
-                if (linear < 0xB8000 || linear >= 0xB8000 + 4000) return;
-                ++stores;
-                if (m.Interrupts_Enabled()) ++stores_with_interrupts_on;
-            };
+            watch.Start();
             Restore_Area(78, 2, 81, 4, buffer);
-            m.on_memory_write = nullptr;
-            EXPECT_TRUE(m.Interrupts_Enabled());
+            watch.Stop();
+            EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
             Cells after = Screen_Cells();
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 4; ++column)
                     EXPECT_EQ(after[(1 + row) * 80 + 77 + column], before[(1 + row) * 80 + 77 + column]);
         }, MachineConfig{kind});
-        EXPECT_EQ(stores, 12 * 2);
-        EXPECT_EQ(stores_with_interrupts_on, kind == AdapterKind::Cga ? 0 : 12 * 2);
+        EXPECT_EQ(watch.stores, 12 * 2);
+        EXPECT_EQ(watch.with_interrupts_on, kind == AdapterKind::Cga ? 0 : 12 * 2);
+        if (kind == AdapterKind::Cga) {
+            EXPECT_EQ(watch.outside_retrace, 0);
+        }
     }
 }
 
@@ -385,13 +384,16 @@ TEST(PromptLine, AnEmptyTextShowsNothingAndStillReadsOneKey) {
     HeadlessFrontEnd fe;
     fe.Key_At(100, 0x15, 'y');
     fe.Key_At(200, 0x31, 'n');
-    KeyCode key = 0, next_key = 0;
+    fe.Key_At(300, 0x2D, 'x');
+    KeyCode key = 0, next_key = 0, at_column_0 = 0;
     Run_Windows(fe, [&] {
         Prompt_Line(1, 25, 14, 4, "", key);
         next_key = Read_Key_Code();  // the prompt took one key and left the next
+        Prompt_Line(0, 1, 14, 4, "", at_column_0);  // no end column wrapping to 255
     });
     EXPECT_EQ(key, 'y');
     EXPECT_EQ(next_key, 'n');
+    EXPECT_EQ(at_column_0, 'x');
     for (const platform::ScreenSnapshot& s : fe.Timeline())
         EXPECT_EQ(s.cells, fe.Timeline().front().cells) << s.time_us;
 }
