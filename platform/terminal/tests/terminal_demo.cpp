@@ -9,6 +9,10 @@
 //   f  fades the screen out and in       b  a tone (the bell)
 //   m  shows the mouse                   t  types into a field until Enter
 //   n  turns blinking off and on (attribute bit 7 then a bright background)
+//   g  moves to the next of two fields on rows 21 and 22 as a form does:
+//      the field left repainted in its normal colours, the field entered in
+//      its highlight colours, the cursor at the start of the field entered
+//      (not echoed in the key log)
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -18,11 +22,13 @@
 #include "platform/program.h"
 #include "platform/program_entry.h"
 #include "platform/run_time_error.h"
+#include "platform/terminal/tests/demo_fields.h"
 
 namespace {
 
 using platform::InterruptRegisters;
 using platform::Machine;
+using namespace platform::terminal::testing;
 
 void Put(int x, int y, std::uint8_t character, std::uint8_t attribute) {
     Machine& m = platform::The_Machine();
@@ -93,6 +99,27 @@ void Type_Into_Field() {
     }
 }
 
+void Paint_Field(const DemoField& field, std::uint8_t attribute) {
+    std::string text = field.text;
+    text.resize(DemoFieldWidth, ' ');
+    Put_Text(field.x, field.y, text, attribute);
+}
+
+// From the field the cursor is in to the other, both repainted whole; the
+// first move draws both.
+void Next_Field() {
+    static int current = -1;
+    if (current < 0) {
+        Paint_Field(DemoFields[1], DemoFieldNormal);
+        current = 1;
+    }
+    int next = 1 - current;
+    Paint_Field(DemoFields[current], DemoFieldNormal);
+    Paint_Field(DemoFields[next], DemoFieldHighlight);
+    current = next;
+    platform::Go_To_XY(DemoFields[next].x, DemoFields[next].y);
+}
+
 void Demo() {
     InterruptRegisters r;
     r.AX = 0x0000;
@@ -110,8 +137,17 @@ void Demo() {
     Put_Text(2, 25, "q quit  e exit 10  r error  k crash  f fade  b bell  m mouse  t type", 0x30);
     Put_Text(1, 5, "Keys:", 0x07);
     platform::Go_To_XY(1, 6);
+    int log_x = 0, log_y = 0;
     for (;;) {
         std::uint16_t key = Read_Bios_Key();
+        // Moves between the fields write nothing else; the key log goes on
+        // where it stood once another key comes.
+        if ((key & 0xFF) == 'g') {
+            if (!log_x) log_x = platform::Where_X(), log_y = platform::Where_Y();
+            Next_Field();
+            continue;
+        }
+        if (log_x) platform::Go_To_XY(log_x, log_y), log_x = 0;
         char word[8];
         std::snprintf(word, sizeof word, "%04X ", key);
         platform::Write_Text(word);  // a Ctrl-Break ends the program here
@@ -145,6 +181,7 @@ void Demo() {
                 platform::The_Machine().Call_Interrupt(0x10, b);
                 break;
             }
+            case 'g': Next_Field(); break;
             case 't': {
                 int x = platform::Where_X(), y = platform::Where_Y();
                 Type_Into_Field();
