@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -42,7 +44,11 @@ void Fill_With_Pattern() {
 std::vector<std::string> Changed(const Cells& before, const Cells& after) {
     std::vector<std::string> changed;
     for (int i = 0; i < 2000; ++i)
-        if (before[i] != after[i]) changed.push_back("(" + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ")");
+        if (before[i] != after[i]) {
+            char cell[16];
+            std::snprintf(cell, sizeof cell, "(%d,%d)", i % 80 + 1, i / 80 + 1);
+            changed.push_back(cell);
+        }
     return changed;
 }
 
