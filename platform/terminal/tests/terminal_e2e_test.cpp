@@ -79,6 +79,46 @@ TEST_F(TerminalEndToEnd, KeysArriveWithTheirBiosCodes) {
     EXPECT_EQ(Key_Log(tmux), expected);
 }
 
+// The terminal's SGR mouse reports, typed into the pane as the terminal
+// would send them.
+void Send_Mouse(TmuxSession& tmux, int button, int column, int row, bool release = false) {
+    char report[32];
+    int n = std::snprintf(report, sizeof report, "\x1b[<%d;%d;%d%c", button, column, row, release ? 'm' : 'M');
+    std::string hex;
+    for (int i = 0; i < n; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(report[i]));
+        hex += byte;
+    }
+    tmux.Send_Keys("-H " + hex);
+}
+
+std::string Mouse_Line(TmuxSession& tmux) {
+    tmux.Send_Keys("m");
+    ::usleep(150000);
+    auto rows = tmux.Rows();
+    return rows.size() > 3 && rows[3].size() > 39 ? rows[3].substr(39) : "";
+}
+
+TEST_F(TerminalEndToEnd, MouseMotionMovesTheEmulatedMouseEightPixelsACell) {
+    TmuxSession tmux;
+    Start(tmux);
+    EXPECT_EQ(Mouse_Line(tmux), "Mouse 320,100 buttons 0");
+    Send_Mouse(tmux, 35, 10, 5);  // the first report only tells where the pointer is
+    Send_Mouse(tmux, 35, 14, 7);  // four cells right, two down
+    ::usleep(100000);
+    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 0");
+    Send_Mouse(tmux, 0, 14, 7);  // left button down
+    ::usleep(100000);
+    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 1");
+    Send_Mouse(tmux, 0, 14, 7, true);
+    Send_Mouse(tmux, 2, 12, 7);  // right button down, two cells left
+    ::usleep(100000);
+    EXPECT_EQ(Mouse_Line(tmux), "Mouse 336,116 buttons 2");
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+}
+
 TEST_F(TerminalEndToEnd, ScreenTextGlyphsAndColours) {
     TmuxSession tmux;
     Start(tmux);
