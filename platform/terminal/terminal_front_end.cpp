@@ -113,7 +113,8 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
         v.left = std::clamp(frame.cursor.column - (v.columns - 1), 0, TextFrame::Columns - v.columns);
     }
     o.blink_visible = Blink_Visible(now_us);
-    if (now_us < note_until_us_) {
+    bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
+    if (now_us < note_until_us_ && small) {
         char note[160];
         std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
                       size_.columns, size_.rows);

@@ -255,6 +255,21 @@ TEST_F(TerminalEndToEnd, TheNoteAboutAShortTerminalDoesNotOutliveTheProgram) {
     EXPECT_NE(tmux.Screen().find(" m mouse"), std::string::npos) << tmux.Screen();
 }
 
+TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
+    TmuxSession tmux(80, 24);
+    Start(tmux);
+    ASSERT_NE(tmux.Screen().find("80x25"), std::string::npos) << tmux.Screen();
+    tmux.Tmux("resize-window -t main -x 80 -y 25");
+    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << tmux.Screen();
+    auto rows = tmux.Rows();
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[0].find("Terminal demo"), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("80x25"), std::string::npos) << tmux.Screen();
+    EXPECT_NE(rows[24].find(" q quit"), std::string::npos) << tmux.Screen();
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+}
+
 TEST_F(TerminalEndToEnd, DumbTerminalIsRefusedWithNothingDrawn) {
     TmuxSession tmux;
     tmux.Start(Program(), "TERM=dumb");
