@@ -33,9 +33,10 @@ void Set_Bios_Cursor(int column, int row) {
     The_Machine().Call_Interrupt(0x10, r);
 }
 
-void Scroll_Up_One() {
+// Scrolls the window up by Lines in the console attribute; 0 blanks it.
+void Scroll_Window_Up(std::uint8_t lines) {
     InterruptRegisters r;
-    r.AX = 0x0601;
+    r.AX = std::uint16_t(0x0600 | lines);
     r.BX = std::uint16_t(console.attribute << 8);
     r.CX = std::uint16_t((console.window_top << 8) | console.window_left);
     r.DX = std::uint16_t((console.window_bottom << 8) | console.window_right);
@@ -58,7 +59,7 @@ void Check_Break() {
 void Put_Character(std::uint8_t ch, int& column, int& row) {
     Machine& m = The_Machine();
     auto next_line = [&] {
-        if (row >= console.window_bottom) Scroll_Up_One();
+        if (row >= console.window_bottom) Scroll_Window_Up(1);
         else ++row;
     };
     switch (ch) {
@@ -96,12 +97,7 @@ void Console_Start_Up() {
 
 void Clear_Screen() {
     Check_Break();
-    InterruptRegisters r;
-    r.AX = 0x0600;
-    r.BX = std::uint16_t(console.attribute << 8);
-    r.CX = std::uint16_t((console.window_top << 8) | console.window_left);
-    r.DX = std::uint16_t((console.window_bottom << 8) | console.window_right);
-    The_Machine().Call_Interrupt(0x10, r);
+    Scroll_Window_Up(0);
     Set_Bios_Cursor(console.window_left, console.window_top);
 }
 

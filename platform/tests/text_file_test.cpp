@@ -56,6 +56,21 @@ protected:
         });
     }
     std::string Report() const { return Trim_Right(fe_.Final_Screen().Row(1)); }
+    // Root writes over read-only files and into read-only folders: the save
+    // is tried as an ordinary user, in a child process.  It must end with
+    // access denied and leave the file as it was.
+    void Expect_Access_Denied_For_An_Ordinary_User(const std::string& path) {
+        std::string before = Contents(path);
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(99);
+                int status = Save(path, {"new"}).exit_status;
+                fprintf(stderr, "[%s]", Report().c_str());
+                _exit(status);
+            },
+            ::testing::ExitedWithCode(5), "\\[Runtime error 005 at 0001:0A24.\\]");
+        EXPECT_EQ(Contents(path), before);
+    }
 
     fs::path folder_;
     HeadlessFrontEnd fe_;
@@ -103,17 +118,7 @@ TEST_F(TextFiles, AReadOnlyFolderIsAccessDeniedAndTheOldFileStays) {
     Put(path, "precious\r\n");
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // Root writes into read-only folders: try it as an ordinary user, in a
-    // child process.
-    EXPECT_EXIT(
-        {
-            if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(99);
-            int status = Save(path, {"new"}).exit_status;
-            fprintf(stderr, "[%s]", Report().c_str());
-            _exit(status);
-        },
-        ::testing::ExitedWithCode(5), "\\[Runtime error 005 at 0001:0A24.\\]");
-    EXPECT_EQ(Contents(path), "precious\r\n");
+    Expect_Access_Denied_For_An_Ordinary_User(path);
 }
 
 TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
@@ -121,15 +126,7 @@ TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
     Put(path, "precious\r\n");
     chmod(path.c_str(), 0444);
     chmod(folder_.c_str(), 0777);
-    EXPECT_EXIT(
-        {
-            if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(99);
-            int status = Save(path, {"new"}).exit_status;
-            fprintf(stderr, "[%s]", Report().c_str());
-            _exit(status);
-        },
-        ::testing::ExitedWithCode(5), "\\[Runtime error 005 at 0001:0A24.\\]");
-    EXPECT_EQ(Contents(path), "precious\r\n");
+    Expect_Access_Denied_For_An_Ordinary_User(path);
 }
 
 TEST_F(TextFiles, ALinkIsKeptAndTheFileItLeadsToWritten) {
