@@ -14,9 +14,12 @@
 #include <linux/tiocl.h>
 #endif
 
+#include "platform/terminal/terminal_guard.h"
+
 namespace platform::terminal {
 
 TerminalDevice::~TerminalDevice() {
+    if (read_fd_ >= 0) ::close(read_fd_);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -27,6 +30,14 @@ bool TerminalDevice::Open(std::string& error) {
         return false;
     }
     if (!::isatty(fd_) || ::tcgetattr(fd_, &saved_) != 0) {
+        error = "the terminal cannot be used (" + std::string(std::strerror(errno)) + ")";
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    // Writes wait for the terminal; reads do not.
+    read_fd_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (read_fd_ < 0) {
         error = "the terminal cannot be used (" + std::string(std::strerror(errno)) + ")";
         ::close(fd_);
         fd_ = -1;
@@ -80,7 +91,7 @@ std::optional<Modifiers> TerminalDevice::Console_Modifiers() const {
 void TerminalDevice::Write(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0) {
+    while (left > 0 && !Guard_Released()) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return;  // the terminal is gone; nothing more to show
@@ -90,16 +101,18 @@ void TerminalDevice::Write(std::string_view bytes) {
     }
 }
 
-std::size_t TerminalDevice::Read(std::uint8_t* buffer, std::size_t size) {
+std::optional<std::size_t> TerminalDevice::Read(std::uint8_t* buffer, std::size_t size) {
     for (;;) {
-        ssize_t n = ::read(fd_, buffer, size);
+        ssize_t n = ::read(read_fd_, buffer, size);
         if (n < 0 && errno == EINTR) continue;
-        return n > 0 ? std::size_t(n) : 0;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (n <= 0) return std::nullopt;
+        return std::size_t(n);
     }
 }
 
 TerminalDevice::Ready TerminalDevice::Wait(int notice_fd, std::int64_t timeout_us) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {notice_fd, POLLIN, 0}};
+    pollfd fds[2] = {{read_fd_, POLLIN, 0}, {notice_fd, POLLIN, 0}};
     timespec timeout{};
     if (timeout_us >= 0) {
         timeout.tv_sec = time_t(timeout_us / 1000000);

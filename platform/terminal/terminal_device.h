@@ -40,10 +40,14 @@ public:
     // The Linux console's modifier state (TIOCLINUX), when it gives one.
     std::optional<Modifiers> Console_Modifiers() const;
 
+    // Nothing is written while the terminal is given back for a stop.
     void Write(std::string_view bytes);
     std::uint64_t Bytes_Written() const { return bytes_written_; }
-    // The bytes waiting now (call when Wait or Readable said so).
-    std::size_t Read(std::uint8_t* buffer, std::size_t size);
+    // The bytes waiting now, 0 when there are none: a read never waits, so
+    // that a notice cannot be kept waiting behind it (a read cut short by
+    // a stop starts again once continued).  Nothing once the terminal is
+    // gone.
+    std::optional<std::size_t> Read(std::uint8_t* buffer, std::size_t size);
 
     struct Ready {
         bool input = false, notice = false;
@@ -53,6 +57,7 @@ public:
 
 private:
     int fd_ = -1;
+    int read_fd_ = -1;  // the terminal again, opened non-blocking
     termios saved_{};
     std::uint64_t bytes_written_ = 0;
 };

@@ -218,13 +218,15 @@ bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
 bool TerminalFrontEnd::Read_Input(Machine& machine, std::uint64_t now_us) {
     if (hung_up_) return false;
     std::uint8_t buffer[4096];
-    std::size_t n = device_.Read(buffer, sizeof buffer);
-    if (n == 0) {
+    std::optional<std::size_t> read = device_.Read(buffer, sizeof buffer);
+    if (!read) {
         // The terminal is gone: end as a hang-up does.
         hung_up_ = true;
         ::raise(SIGHUP);
         return false;
     }
+    std::size_t n = *read;
+    if (n == 0) return false;
     Modifiers held;
     if (profile_.linux_console) held = device_.Console_Modifiers().value_or(Modifiers{});
     decoder_.Feed(std::span<const std::uint8_t>(buffer, n), now_us / 1000, held);

@@ -25,6 +25,9 @@ struct GuardState {
     std::size_t enter_size = 0, restore_size = 0;
     int notice[2] = {-1, -1};
     volatile sig_atomic_t active = 0;
+    // Given back for a stop and not taken over since: the terminal is the
+    // shell's (the process runs in the background, or is about to stop).
+    volatile sig_atomic_t released = 0;
     volatile sig_atomic_t awaiting_reply = 0;
     bool handlers_installed = false;
     std::terminate_handler previous_terminate = nullptr;
@@ -32,6 +35,7 @@ struct GuardState {
 GuardState guard;
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 alignas(16) char alternate_stack[64 * 1024];
 
 void Write_All(int fd, const char* bytes, std::size_t size) {
@@ -112,28 +116,46 @@ void On_Ending_Signal(int signal) {
     ::raise(signal);
 }
 
-void On_Stop(int) {
+void Release() {
+    if (!guard.active || guard.released) return;
+    Give_Back();
+    guard.released = 1;
+}
+
+// SIGTSTP, and SIGTTIN / SIGTTOU for a read or a mode change tried from
+// the background: the terminal goes back to the shell, then the signal
+// stops the process as it would have.
+void On_Stop(int signal) {
     int saved_errno = errno;
-    if (guard.active) Give_Back();
+    Release();
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     struct sigaction ours{};
-    ::sigaction(SIGTSTP, &dfl, &ours);
+    ::sigaction(signal, &dfl, &ours);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, signal);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);  // stops here until continued
-    ::sigaction(SIGTSTP, &ours, nullptr);
+    ::raise(signal);  // stops here until continued
+    ::sigaction(signal, &ours, nullptr);
     errno = saved_errno;
 }
 
+// Continued in the foreground (fg, or a plain SIGCONT): the terminal is
+// taken over again.  Continued in the background (bg), it stays the
+// shell's until a later SIGCONT finds the process in the foreground; the
+// shell's fg sends one.
 void On_Continue(int) {
     int saved_errno = errno;
     if (guard.active) {
-        Take_Over();
-        Notice(NoticeContinued);
+        if (::tcgetpgrp(guard.fd) == ::getpgrp()) {
+            Take_Over();
+            guard.released = 0;
+            Notice(NoticeContinued);
+        } else {
+            Release();
+        }
     }
     errno = saved_errno;
 }
@@ -171,6 +193,7 @@ bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::strin
     Copy(guard.restore, guard.restore_size, restore);
     if (guard.notice[0] < 0 && ::pipe2(guard.notice, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     guard.active = 1;
+    guard.released = 0;
     if (!guard.handlers_installed) {
         guard.handlers_installed = true;
         stack_t stack{};
@@ -178,7 +201,7 @@ bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::strin
         stack.ss_size = sizeof alternate_stack;
         ::sigaltstack(&stack, nullptr);
         for (int s : EndingSignals) Install(s, On_Ending_Signal, SA_ONSTACK | SA_RESETHAND);
-        Install(SIGTSTP, On_Stop, SA_RESTART);
+        for (int s : StoppingSignals) Install(s, On_Stop, SA_RESTART);
         Install(SIGCONT, On_Continue, SA_RESTART);
         Install(SIGWINCH, On_Resize, SA_RESTART);
         ::signal(SIGPIPE, SIG_IGN);
@@ -200,6 +223,7 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore) {
 void Guard_Restore() {
     if (!guard.active) return;
     guard.active = 0;
+    if (guard.released) return;  // given back already
     Write_All(guard.fd, guard.restore, guard.restore_size);
     Take_Outstanding_Reply();
     ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
@@ -212,11 +236,13 @@ void Guard_Release() {
     if (!guard.handlers_installed) return;
     guard.handlers_installed = false;
     for (int s : EndingSignals) ::signal(s, SIG_DFL);
-    ::signal(SIGTSTP, SIG_DFL);
+    for (int s : StoppingSignals) ::signal(s, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);
     std::set_terminate(guard.previous_terminate);
 }
+
+bool Guard_Released() { return guard.released != 0; }
 
 int Guard_Notice_Fd() { return guard.notice[0]; }
 

@@ -2,9 +2,10 @@
 // One precomputed restore string and the saved terminal settings, written
 // with write(2) and tcsetattr (both safe in a signal handler) from atexit,
 // the terminate handler and the handlers of the signals that end or stop
-// the process.  Stopping (SIGTSTP) restores the terminal, and continuing
-// (SIGCONT) takes it over again; both, and a resize, leave a notice on a
-// pipe that the front end polls with the terminal.
+// the process.  Stopping (SIGTSTP, or SIGTTIN / SIGTTOU in the background)
+// restores the terminal, and continuing (SIGCONT) in the foreground takes
+// it over again with a notice on a pipe that the front end polls with the
+// terminal; a resize leaves a notice too.
 #pragma once
 
 #include <termios.h>
@@ -35,6 +36,10 @@ void Guard_Awaiting_Reply(bool awaiting);
 inline constexpr int ReplyWaitMs = 300;
 // After the terminal is restored for good: the handlers are taken back.
 void Guard_Release();
+// The terminal has been given back for a stop and not taken over since
+// (the process was continued in the background): nothing is to be written
+// to it until a continue notice.
+bool Guard_Released();
 // The read end of the notice pipe, -1 when not guarding.
 int Guard_Notice_Fd();
 

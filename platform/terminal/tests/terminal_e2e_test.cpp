@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/terminal/tests/tmux_session.h"
@@ -229,6 +230,62 @@ TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     ASSERT_TRUE(tmux.Wait_For_End());
     EXPECT_EQ(tmux.Exit_Status(), 0);
     Expect_Modes_Restored(tmux);
+}
+
+// Process Pid is stopped (state T), within a few seconds.
+bool Wait_Until_Stopped(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t end = line.rfind(')');
+        if (end != std::string::npos && line.compare(end + 1, 3, " T ") == 0) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// A shell with job control: stopped (Ctrl-Z, or a read or a mode change
+// tried from the background), then continued in the background (bg), the
+// program leaves the terminal to the shell; brought back (fg), it takes
+// the terminal over and repaints without waiting for a key.
+TEST_F(TerminalEndToEnd, InTheBackgroundTheTerminalStaysTheShells) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(signal);
+        TmuxSession tmux;
+        tmux.Start_Shell();
+        ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
+        tmux.Type_Line(tmux.Program_Command(Program()));
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+        int pid = tmux.Pid();
+        ASSERT_EQ(::kill(pid, signal), 0);
+        ASSERT_TRUE(tmux.Wait_For("Stopped")) << tmux.Screen();
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "0") << "given back before it stopped";
+        // One line, read by the shell while the program is stopped: the
+        // program then runs in the background with no input waiting, a
+        // second long (its blinking text due to change), until the modes
+        // line.
+        tmux.Type_Line("bg; clear; sleep 1; " + TmuxSession::Modes_Command());
+        ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
+        EXPECT_EQ(tmux.Modes().rfind("isig icanon echo MODES", 0), 0u) << tmux.Screen();
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000");
+        EXPECT_EQ(tmux.Screen().find("Blinking"), std::string::npos) << "drawn from the background\n" << tmux.Screen();
+        // Typed input would stop it now (a read from the background);
+        // stopped for sure before fg continues it.
+        ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+        EXPECT_TRUE(Wait_Until_Stopped(pid));
+        tmux.Type_Line("fg");
+        EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "repainted with no key typed\n" << tmux.Screen();
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
+        tmux.Send_Keys("F2");
+        EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
+        tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
+        ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 0);
+        Expect_Modes_Restored(tmux);
+    }
 }
 
 TEST_F(TerminalEndToEnd, ShortTerminalShowsTheStatusRowAndSaysSoOnce) {

@@ -74,12 +74,24 @@ public:
                << after << "\n"
                << "sleep 600\n";
         script.close();
-        Tmux("-f /dev/null new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
-             " -s main " + Shell_Quote("sh " + dir_ + "/run.sh"));
-        Tmux("set -g status off");
-        Tmux("set -g escape-time 10");
-        Tmux("resize-window -x " + std::to_string(columns_) + " -y " + std::to_string(rows_));
+        Open_Window("sh " + dir_ + "/run.sh");
         if (log_output) Tmux("pipe-pane -o -t main " + Shell_Quote("cat >> " + Output_Log()));
+    }
+
+    // An interactive shell with job control in the window instead (prompt
+    // "shell$ "), for commands typed with Type_Line.
+    void Start_Shell() { Open_Window("exec env HISTFILE=/dev/null PS1='shell$ ' bash --norc --noprofile -i"); }
+    // The command line that runs Program as Start does, its pid recorded.
+    std::string Program_Command(const std::string& program, const std::string& env = "COLORTERM=truecolor") const {
+        return "sh -c 'echo $$ > " + dir_ + "/pid; exec \"$@\"' run env " + env + " " + Shell_Quote(program);
+    }
+    // The shell command that prints the modes line as Start's script does.
+    static std::string Modes_Command() {
+        return "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '; echo MO''DES";
+    }
+    void Type_Line(const std::string& line) {
+        Tmux("send-keys -t main -l " + Shell_Quote(line));
+        Tmux("send-keys -t main Enter");
     }
 
     std::string Output_Log() const { return dir_ + "/output"; }
@@ -149,6 +161,14 @@ public:
     }
 
 private:
+    void Open_Window(const std::string& command) {
+        Tmux("-f /dev/null new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
+             " -s main " + Shell_Quote(command));
+        Tmux("set -g status off");
+        Tmux("set -g escape-time 10");
+        Tmux("resize-window -x " + std::to_string(columns_) + " -y " + std::to_string(rows_));
+    }
+
     int columns_, rows_;
     std::string name_, dir_;
 };
