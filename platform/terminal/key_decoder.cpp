@@ -406,8 +406,11 @@ void KeyDecoder::Decode(bool timed_out) {
 
 // Incomplete input whose time is up: an Esc key for an escape (the rest
 // of an unfinished sequence is dropped; a second Esc stays an Esc of its
-// own), a Latin-1 character for the lead byte of unfinished UTF-8.
+// own), a Latin-1 character for the lead byte of unfinished UTF-8. ESC O
+// and ESC [ with nothing after them are Alt-Shift-O and Alt-[ (ESC and
+// the character, as for any other Alt key).
 KeyDecoder::Step KeyDecoder::Timed_Out(std::span<const std::uint8_t> s) const {
+  if (s.size() == 2 && s[0] == kEsc && (s[1] == 'O' || s[1] == '[')) return Give(2, Char_Key(s[1], kAlt));
   if (s[0] == kEsc) {
     const bool double_escape = s.size() >= 2 && s[1] == kEsc;
     return Give(double_escape ? 1 : s.size(), Named_Key(Named::Esc, {}));

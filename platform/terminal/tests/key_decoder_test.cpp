@@ -133,7 +133,8 @@ TEST(KeyDecoderKeys, ModifiedKeysFollowTheBiosTable) {
       {"Alt--", ESC "-", {Word(0x8200)}},
       {"Alt-=", ESC "=", {Word(0x8300)}},
       {"Alt-Space", ESC " ", {Word(0x3920)}},
-      {"Alt-[ as ESC [ is not a sequence start: Esc after the wait", ESC "[", {Word(0x011B)}},
+      {"Alt-[: ESC [ and nothing after the wait", ESC "[", {Word(0x1A00)}},
+      {"Alt-Shift-O: ESC O and nothing after the wait", ESC "O", {Word(0x1800)}},
       {"kitty Ctrl-A", CSI "97;5u", {Word(0x1E01)}},
       {"kitty Shift-a", CSI "97;2u", {Word(0x1E41)}},
       {"kitty Ctrl-Enter", CSI "13;5u", {Word(0x1C0A)}},
@@ -245,6 +246,19 @@ TEST(KeyDecoderTimeout, TruncatedSequenceBecomesEscAndWhatFollowsDecodesRight) {
   EXPECT_EQ(decoder.Take(kEscapeTimeoutMs), std::vector{Word(0x011B)});
   decoder.Feed(Bytes(CSI "24;3~"), 100);
   EXPECT_EQ(decoder.Take(100), std::vector{Word(0x8C00)});
+}
+
+TEST(KeyDecoderTimeout, EscOAndEscBracketAloneAreAltKeysOnlyAfterTheWait) {
+  KeyDecoder decoder;
+  decoder.Feed(Bytes(ESC "O"), 0);
+  EXPECT_TRUE(decoder.Take(kEscapeTimeoutMs - 1).empty()) << "still the start of SS3";
+  EXPECT_EQ(decoder.Take(kEscapeTimeoutMs), std::vector{Word(0x1800)});
+  decoder.Feed(Bytes(ESC "["), 100);
+  decoder.Feed(Bytes("A"), 110);
+  EXPECT_EQ(decoder.Take(110), std::vector{Word(0x4800)}) << "a sequence within the wait";
+  decoder.Feed(Bytes(ESC "["), 200);
+  decoder.Feed(Bytes("x"), 200 + kEscapeTimeoutMs);
+  EXPECT_EQ(decoder.Take(200 + kEscapeTimeoutMs), (std::vector{Word(0x1A00), Word(0x2D78)}));
 }
 
 TEST(KeyDecoderTimeout, TwoBareEscsAreTwoKeys) {
