@@ -113,8 +113,7 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
         v.left = std::clamp(frame.cursor.column - (v.columns - 1), 0, TextFrame::Columns - v.columns);
     }
     o.blink_visible = Blink_Visible(now_us);
-    bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
-    if (now_us < note_until_us_ && small) {
+    if (Note_Showing(now_us)) {
         char note[160];
         std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
                       size_.columns, size_.rows);
@@ -127,7 +126,12 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
 bool TerminalFrontEnd::Dirty(const Machine& machine, std::uint64_t now_us) const {
     if (!presented_ || repaint_ || machine.Screen_Generation() != presented_generation_) return true;
     if (frame_blinks_ && Blink_Visible(now_us) != presented_blink_visible_) return true;
-    return presented_note_ != (now_us < note_until_us_);
+    return presented_note_ != Note_Showing(now_us);
+}
+
+bool TerminalFrontEnd::Note_Showing(std::uint64_t now_us) const {
+    bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
+    return small && now_us < note_until_us_;
 }
 
 void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
@@ -245,7 +249,7 @@ void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bo
         if (Dirty(machine, now)) wake = std::min(wake, next_frame_us_);
         if (auto due = decoder_.Pending_Timeout()) wake = std::min(wake, *due * 1000);
         if (frame_blinks_) wake = std::min(wake, (now / BlinkPhaseUs + 1) * BlinkPhaseUs);
-        if (now < note_until_us_) wake = std::min(wake, note_until_us_);
+        if (Note_Showing(now)) wake = std::min(wake, note_until_us_);
         std::int64_t timeout = wake > now ? std::int64_t(wake - now) : 0;
         TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), hung_up_ ? std::min<std::int64_t>(timeout, 100000) : timeout);
         if (ready.notice) Handle_Notices();

@@ -58,6 +58,9 @@ private:
     bool Deliver(Machine& machine, std::uint64_t now_us);
     void Handle_Notices();
     bool Dirty(const Machine& machine, std::uint64_t now_us) const;
+    // The note about a small terminal is on the screen: still small, and
+    // within the note's time.
+    bool Note_Showing(std::uint64_t now_us) const;
     void Present(Machine& machine, std::uint64_t now_us);
     RenderOptions Options_For(const TextFrame& frame, std::uint64_t now_us) const;
     void Mouse_Report(Machine& machine, const MouseReport& report);
