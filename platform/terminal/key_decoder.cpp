@@ -612,7 +612,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
     case '^':
     case '$':
     case '@': {
-      const auto found = Tilde_Key(p.Get(0, -1));
+      const int code = p.Get(0, -1);
+      if (final == '~' && p.count == 1 && (code == 23 || code == 24) && held_.linux_console && held_.shift) {
+        return key(Function_Key(code - 22), {});  // the console's Shift-F1, Shift-F2
+      }
+      const auto found = Tilde_Key(code);
       if (!found) return Drop(used);
       Mods km = final == '~' ? m : final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift;
       return key(found->first, km | found->second);

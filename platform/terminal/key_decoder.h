@@ -73,6 +73,9 @@ struct Modifiers {
   bool shift = false;
   bool alt = false;
   bool ctrl = false;
+  // Read from the Linux console, whose keymap sends F11 and F12's bytes
+  // for Shift-F1 and Shift-F2.
+  bool linux_console = false;
 };
 
 inline constexpr std::uint64_t kEscapeTimeoutMs = 25;

@@ -232,7 +232,10 @@ bool TerminalFrontEnd::Read_Input(Machine& machine, std::uint64_t now_us) {
     std::size_t n = *read;
     if (n == 0) return false;
     Modifiers held;
-    if (profile_.linux_console) held = device_.Console_Modifiers().value_or(Modifiers{});
+    if (profile_.linux_console) {
+        held = device_.Console_Modifiers().value_or(Modifiers{});
+        held.linux_console = true;
+    }
     decoder_.Feed(std::span<const std::uint8_t>(buffer, n), now_us / 1000, held);
     return Deliver(machine, now_us);
 }

@@ -72,7 +72,7 @@ TEST(KeyDecoderTerminals, OneReadHoldingManyKeysGivesThemInOrder) {
   std::string stream;
   std::vector<InputEvent> expected;
   for (const KeyCase& c : All_Keys()) {
-    if (c.bytes == ESC || c.held.ctrl || c.held.alt) continue;
+    if (c.bytes == ESC || c.held.ctrl || c.held.alt || c.held.shift) continue;
     stream += c.bytes;
     expected.push_back(Word(c.bios));
   }
@@ -367,6 +367,33 @@ TEST(KeyDecoderRobustness, HeldModifiersAddToKeysThatCarryNone) {
   const Modifiers shift{true, false, false};
   EXPECT_EQ(Decode(CSI "[A", shift), std::vector{Word(0x5400)});
   EXPECT_EQ(Decode("a", shift), std::vector{Word(0x1E61)});  // text carries its own case
+}
+
+// Only the Linux console sends F11 and F12's bytes for Shift-F1 and
+// Shift-F2; elsewhere they stay Shift-F11 and Shift-F12.
+TEST(KeyDecoderRobustness, ShiftWithF11AndF12sBytesIsShiftF1AndF2OnlyOnTheConsole) {
+  const Modifiers console{false, false, false, true}, console_shift{true, false, false, true},
+      shift{true, false, false, false};
+  const struct {
+    const char* what;
+    const char* bytes;
+    Modifiers held;
+    std::uint16_t bios;
+  } cases[] = {
+      {"console F11", CSI "23~", console, 0x8500},
+      {"console F12", CSI "24~", console, 0x8600},
+      {"console Shift with 23~", CSI "23~", console_shift, 0x5400},
+      {"console Shift with 24~", CSI "24~", console_shift, 0x5500},
+      {"console Shift with 21~ (F10)", CSI "21~", console_shift, 0x5D00},
+      {"xterm Shift-F11 on the console", CSI "23;2~", console_shift, 0x8700},
+      {"xterm Shift-F11", CSI "23;2~", {}, 0x8700},
+      {"Shift held, not the console", CSI "23~", shift, 0x8700},
+      {"Shift held, not the console, 24~", CSI "24~", shift, 0x8800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Decode(c.bytes, c.held), std::vector{Word(c.bios)});
+  }
 }
 
 }  // namespace

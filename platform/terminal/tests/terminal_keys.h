@@ -57,8 +57,9 @@ inline const std::vector<KeyCase>& Text_Keys() {
 
 // Keys sent as escape sequences, terminal by terminal.
 inline const std::vector<KeyCase>& Sequence_Keys() {
-  static const Modifiers ctrl{false, false, true};
-  static const Modifiers alt{false, true, false};
+  static const Modifiers ctrl{false, false, true, true};
+  static const Modifiers alt{false, true, false, true};
+  static const Modifiers shift{true, false, false, true};
   static const std::vector<KeyCase> cases = {
       // xterm, metaSendsEscape on, normal cursor keys
       {"xterm", "Shift-Tab", CSI "Z", 0x0F00},
@@ -275,6 +276,9 @@ inline const std::vector<KeyCase>& Sequence_Keys() {
       {"linux", "Ctrl-Right", CSI "C", 0x7400, ctrl},
       {"linux", "Ctrl-F11", CSI "23~", 0x8900, ctrl},
       {"linux", "Alt-F12", CSI "24~", 0x8C00, alt},
+      {"linux", "Shift-F1 (the console's F11)", CSI "23~", 0x5400, shift},
+      {"linux", "Shift-F2 (the console's F12)", CSI "24~", 0x5500, shift},
+      {"linux", "Shift-F3 (the console's F13)", CSI "25~", 0x5600, shift},
   };
   return cases;
 }
