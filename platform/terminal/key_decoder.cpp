@@ -69,7 +69,8 @@ std::string Describe(const InputEvent& event) {
                                                "WindowSize"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
-        out += (i == 0 ? " " : ";") + std::to_string(event.numbers[i]);
+        out += i == 0 ? ' ' : ';';
+        out += std::to_string(event.numbers[i]);
       }
       return out;
     }

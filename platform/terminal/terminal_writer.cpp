@@ -104,7 +104,10 @@ std::string TerminalWriter::Move_Sequence(int column, int row) const {
     // Absolute: CSI row ; column H, shortened where a parameter is 1.
     std::string best = "\x1b[";
     if (row > 0 || column > 0) best += std::to_string(row + 1);
-    if (column > 0) best += ";" + std::to_string(column + 1);
+    if (column > 0) {
+        best += ';';
+        best += std::to_string(column + 1);
+    }
     best += "H";
     if (!cursor_known_) return best;
     auto consider = [&](std::string candidate) {

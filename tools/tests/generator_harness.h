@@ -62,9 +62,11 @@ inline RunResult runTool(const std::vector<std::string>& args)
 
     std::string command = quoted(GENERATOR);
     for (const std::string& arg : args) {
-        command += " " + quoted(arg == "@OUT" ? output.string() : arg);
+        command += ' ';
+        command += quoted(arg == "@OUT" ? output.string() : arg);
     }
-    command += " 2>" + quoted(errors.string());
+    command += " 2>";
+    command += quoted(errors.string());
 
     RunResult result;
     int status = std::system(command.c_str());
