@@ -4,6 +4,23 @@
 
 namespace picture {
 
+namespace {
+// At a comment, moves I to its last character (npos when it never ends).
+bool Skip_Comment(const std::string& source, std::size_t& i)
+{
+    if (source.compare(i, 2, "//") == 0) {
+        i = source.find('\n', i);
+        return true;
+    }
+    if (source.compare(i, 2, "/*") == 0) {
+        i = source.find("*/", i);
+        if (i != std::string::npos) ++i;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool Initializer_Bytes(const std::string& source, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
@@ -11,13 +28,8 @@ bool Initializer_Bytes(const std::string& source, std::vector<std::uint8_t>& byt
     // The initializer: the first '{' after an '=' outside comments.
     bool seen_equals = false;
     for (; i < source.size(); ++i) {
-        if (source.compare(i, 2, "//") == 0) {
-            i = source.find('\n', i);
+        if (Skip_Comment(source, i)) {
             if (i == std::string::npos) return false;
-        } else if (source.compare(i, 2, "/*") == 0) {
-            i = source.find("*/", i);
-            if (i == std::string::npos) return false;
-            ++i;
         } else if (source[i] == '=') {
             seen_equals = true;
         } else if (source[i] == '{' && seen_equals) {
@@ -27,13 +39,8 @@ bool Initializer_Bytes(const std::string& source, std::vector<std::uint8_t>& byt
     if (i >= source.size()) return false;
     for (++i; i < source.size(); ++i) {
         const char c = source[i];
-        if (source.compare(i, 2, "//") == 0) {
-            i = source.find('\n', i);
+        if (Skip_Comment(source, i)) {
             if (i == std::string::npos) return false;
-        } else if (source.compare(i, 2, "/*") == 0) {
-            i = source.find("*/", i);
-            if (i == std::string::npos) return false;
-            ++i;
         } else if (c == '}') {
             return !bytes.empty();
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
