@@ -118,7 +118,8 @@ TEST(MenuScreen, LogoRunsIntoShadedDarkGreyBarsInColumnsEighteenAndSixtyFour) {
     // (columns 22-61, rows 17-22) is clear.
     for (int y = 16; y <= 20; ++y) {
         for (int x = 2; x <= 79; ++x) {
-            if (x != 18 && x != 64) EXPECT_TRUE(Menu.Blank(x, y)) << x << "," << y;
+            if (x == 18 || x == 64) continue;
+            EXPECT_TRUE(Menu.Blank(x, y)) << x << "," << y;
         }
     }
 }
@@ -193,7 +194,8 @@ TEST(ClosingScreen, BannerNameCreditsAndTheBoardToUploadTo) {
     EXPECT_TRUE(std::regex_search(row12, std::regex(R"(\(\d{3}\) \d{3}-\d{4})"))) << row12;
     for (int y : {5, 10, 11, 13}) {
         for (int x = 11; x <= 80; ++x) {
-            if (!(y == 10 && x >= 60)) EXPECT_TRUE(Closing.Blank(x, y)) << x << "," << y;
+            if (y == 10 && x >= 60) continue;  // the emblem's last row
+            EXPECT_TRUE(Closing.Blank(x, y)) << x << "," << y;
         }
     }
 }
