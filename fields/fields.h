@@ -154,7 +154,9 @@ void Store_Field(std::uint8_t id);
 // A text field always passes.
 bool Validate_Field(std::uint8_t id);
 void Field_Beep();
-// The message of error Code with Value ("Aborting" for unknown codes).
+// The message of error Code with Value ("Aborting" for unknown codes); for
+// error 2 Value is the size required and the size available is the heap's
+// largest free block at the time of the message.
 ByteString Field_Error_Message(std::uint8_t code, double value);
 [[noreturn]] void Field_Fatal_Error(std::uint8_t code, double value);
 
