@@ -155,7 +155,9 @@ TEST(FieldTable, FieldsAreDrawnInTheActiveOrInactiveColoursWithoutMovingTheCurso
     });
     EXPECT_EQ(attrs, (std::vector<std::uint8_t>{0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}));
     EXPECT_EQ(fe.Final_Screen().Text(78, 3, 3), "wxy");
-    EXPECT_EQ(fe.Final_Screen().Text(1, 4, 2), "z" + std::string(1, char(250)));
+    std::string run_on = "z";
+    run_on += char(250);
+    EXPECT_EQ(fe.Final_Screen().Text(1, 4, 2), run_on);
     EXPECT_EQ(fe.Final_Screen().cursor_column, 1);
     EXPECT_EQ(fe.Final_Screen().cursor_row, 20);
 }
