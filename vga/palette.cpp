@@ -44,7 +44,13 @@ std::uint16_t Sum_Of(const PaletteTable& table)
 
 void Read_Palette(PaletteTable& table)
 {
+    // The table goes into the buffer first, so that a BIOS without the
+    // service (an EGA has no DAC) leaves it as it was, as if the BIOS had
+    // been handed the table itself.
     platform::Machine& machine = platform::The_Machine();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        machine.Poke(platform::Machine::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
+    }
     Dac_Block_Call(ReadDacBlock);
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = machine.Peek(platform::Machine::TransferSegment, static_cast<std::uint16_t>(i));

@@ -76,6 +76,21 @@ TEST(PaletteBlocks, ReadAndWriteCoverAll256RegistersInOneCall)
     ASSERT_EQ(front_end.Palette_Writes().size(), 1u);
 }
 
+TEST(PaletteBlocks, WithoutADacTheReadLeavesTheTableAsItWas)
+{
+    HeadlessFrontEnd front_end;
+    PaletteTable table{};
+    table.fill(17);
+    platform::MachineConfig ega;
+    ega.adapter = platform::AdapterKind::Ega;
+    front_end.Run([&] {
+        // Whatever an earlier call left in the buffer must not come back.
+        vga::Write_Palette(PaletteTable{});
+        vga::Read_Palette(table);
+    }, ega);
+    EXPECT_EQ(table, [] { PaletteTable t; t.fill(17); return t; }());
+}
+
 TEST(PaletteBlocks, StartUpCapturesTheDacAndItsSum)
 {
     HeadlessFrontEnd front_end;
