@@ -740,6 +740,27 @@ TEST(Windows, AMenuInAWindowPutsBackWhatItCoveredAndTheCursor) {
     }
 }
 
+TEST(Windows, AMenuWhoseWindowCouldNotOpenLeavesTheOtherWindowsOpen) {
+    auto fe = testing::Front_End();
+    fe.Key_At(300, "Enter");
+    std::uint8_t open_after = 0;
+    std::uint8_t tenth_x1 = 0;
+    BarMenu m = Numbered_Menu(3);
+    fe.Run([&] {
+        screen::Video_Start_Up();
+        screen::Keyboard_Start_Up();
+        screen::Windows_Start_Up();
+        for (int i = 0; i < screen::MaxWindows; ++i) screen::Open_Window(2 + i, 2, 20 + i, 8, 7, 0, 1);
+        std::int16_t choice = 1, code = 0;
+        Run_Bar_Menu(m, true, choice, code);
+        open_after = screen::WindowCount;
+        const screen::WindowRecord* tenth = screen::Window_At(10);
+        tenth_x1 = tenth != nullptr ? tenth->x1 : 0;
+    });
+    EXPECT_EQ(open_after, 10);
+    EXPECT_EQ(tenth_x1, 11);
+}
+
 TEST(Windows, WithoutAWindowTheMenuStaysAndTheCursorKeepsItsShapeAndPlace) {
     auto fe = testing::Front_End();
     fe.Key_At(300, "Enter");
