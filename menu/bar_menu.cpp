@@ -49,6 +49,7 @@ constexpr KeyCode Home = 199, Up = 200, Left = 203, Right = 205, End = 207, Down
 struct MenuRun {
     BarMenu m;
     bool in_window = false;
+    bool window_opened = false;  // the window service took the menu's window on its stack
     int item_width = 0;    // the common width of all item texts
     int heading_rows = 0;  // rows of the headings and what parts them from the items
     int right = 0;         // R, the right column of the menu area
@@ -217,7 +218,7 @@ void Draw_Item(const MenuRun& run, std::int16_t i, bool highlighted) {
         Put(x + capital - 1, y, m.HighlightFg, m.NormalBg, ByteString(1, screen::Capital_Letter(text)));
 }
 
-void Draw_Menu(const MenuRun& run) {
+void Draw_Menu(MenuRun& run) {
     const BarMenu& m = run.m;
     const int style = m.FrameStyle;
     const int left = m.Left, top = m.Top, right = run.right, bottom = run.bottom;
@@ -227,7 +228,9 @@ void Draw_Menu(const MenuRun& run) {
         // the plain frame kind rather than the style's number as a frame
         // character.
         int window_style = style >= 5 && left == 1 ? style - 5 : style;
+        std::uint8_t open_before = screen::WindowCount;
         screen::Open_Window(left, top, right, bottom, m.NormalFg, m.NormalBg, window_style);
+        run.window_opened = screen::WindowCount > open_before;
     } else {
         screen::Blank_Area(left, top, right, bottom, m.NormalFg, m.NormalBg);
         if (style >= 5 && left > 1) {
@@ -412,7 +415,9 @@ void Run_Bar_Menu(const BarMenu& menu, bool in_window, std::int16_t& choice, std
 
     screen::Set_Cursor_Shape(cursor_top, cursor_bottom);
     choice = run.choice;
-    if (in_window) screen::Close_Window();
+    // A window that could not be opened (too many open, or no heap for it)
+    // is not closed: that would close the window beneath.
+    if (run.window_opened) screen::Close_Window();
 }
 
 }  // namespace menu

@@ -135,10 +135,15 @@ TEST(MainMenu, EveryOtherItemShowsItsFirstCapitalInWhite) {
     // also one that is not the first character.
     BarMenu m = Main_Menu();
     m.Items[3] = "the Member form";
+    m.Items[4] = "no capital here";
     auto r = Run_Menu(m, 6, {"Enter"});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.screen.Text(23, 19, 15), "the Member form");
     for (int x = 23; x < 61; ++x) EXPECT_EQ(r.screen.Attr(x, 19), x == 27 ? 0x0F : 0x07) << x;
+    // An item without a capital has no hot letter, and its marker column
+    // stays a blank.
+    for (int x = 22; x < 61; ++x) EXPECT_EQ(r.screen.Attr(x, 20), 0x07) << x;
+    EXPECT_EQ(r.screen.Char(22, 20), ' ');
 }
 
 struct KeyCase {
@@ -615,29 +620,27 @@ TEST(Layout, ABarBeyondACutMenuStartsOnItsLastItem) {
     EXPECT_EQ(r.choice, 23);
 }
 
-TEST(Layout, AMenuAsWideAsTheScreenStartsInColumnOne) {
-    // TW 79 (one 78-character item, no frame, no margin): centring would
-    // give column 0.
+TEST(Layout, AMenuAsWideAsTheScreenStaysOnIt) {
+    // One 38-character item with margin 20 and no frame: TW 79, which
+    // centring would put at column 0; the menu is then placed as one too
+    // wide for its place, ending at column 80.
     BarMenu m = Numbered_Menu(1);
     m.LabelStyle = 0;
     m.FrameStyle = 0;
-    m.SideMargin = 0;
-    m.Items[1] = ByteString(std::string(40, 'w'));
-    m.Items[2] = "unused";
-    m.Columns = 2;
-    m.ItemCount = 2;
-    m.Items[2] = ByteString(std::string(38, 'v'));
+    m.SideMargin = 20;
+    m.Items[1] = ByteString(std::string(38, 'w'));
     auto fe = testing::Front_End();
     fe.Key_At(300, "Enter");
-    MenuOutcome r = Run_Menu(fe, m, 2, false, true);
+    MenuOutcome r = Run_Menu(fe, m, 1, false, true);
     ASSERT_TRUE(r.returned);
-    // Two columns of 40 + 1 do not fit in 79: narrowed to 38.
-    EXPECT_EQ(r.screen.Text(2, 13, 38), std::string(38, 'w'));
-    EXPECT_EQ(r.screen.Char(40, 13), 0x10);
-    EXPECT_EQ(r.screen.Text(41, 13, 38), std::string(38, 'v'));
-    // Row 12 ends untouched: nothing spilled into the row above.
-    EXPECT_EQ(r.screen.Char(80, 12), testing::Pattern_Cell(80, 12) & 0xFF);
-    EXPECT_EQ(r.screen.Attr(1, 13), 0x17);
+    const ScreenSnapshot& s = r.screen;
+    EXPECT_EQ(s.Char(22, 13), 0x10);
+    EXPECT_EQ(s.Text(23, 13, 38), std::string(38, 'w'));
+    EXPECT_EQ(s.Attr(1, 13), testing::Pattern_Cell(1, 13) >> 8);
+    EXPECT_EQ(s.Attr(2, 13), 0x17);
+    EXPECT_EQ(s.Attr(80, 13), 0x17);
+    // Nothing spilled into the row above.
+    EXPECT_EQ(s.Char(80, 12), testing::Pattern_Cell(80, 12) & 0xFF);
 }
 
 TEST(Layout, AHugeMarginLeavesRoomForTheItems) {
@@ -738,6 +741,27 @@ TEST(Windows, AMenuInAWindowPutsBackWhatItCoveredAndTheCursor) {
             EXPECT_EQ(r.cursor_after, (std::array<std::uint8_t, 4>{5, 7, 6, 7}));
         }
     }
+}
+
+TEST(Windows, AMenuWhoseWindowCouldNotOpenLeavesTheOtherWindowsOpen) {
+    auto fe = testing::Front_End();
+    fe.Key_At(300, "Enter");
+    std::uint8_t open_after = 0;
+    std::uint8_t tenth_x1 = 0;
+    BarMenu m = Numbered_Menu(3);
+    fe.Run([&] {
+        screen::Video_Start_Up();
+        screen::Keyboard_Start_Up();
+        screen::Windows_Start_Up();
+        for (int i = 0; i < screen::MaxWindows; ++i) screen::Open_Window(2 + i, 2, 20 + i, 8, 7, 0, 1);
+        std::int16_t choice = 1, code = 0;
+        Run_Bar_Menu(m, true, choice, code);
+        open_after = screen::WindowCount;
+        const screen::WindowRecord* tenth = screen::Window_At(10);
+        tenth_x1 = tenth != nullptr ? tenth->x1 : 0;
+    });
+    EXPECT_EQ(open_after, 10);
+    EXPECT_EQ(tenth_x1, 11);
 }
 
 TEST(Windows, WithoutAWindowTheMenuStaysAndTheCursorKeepsItsShapeAndPlace) {
