@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "forms/forms.h"
 #include "platform/console.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
@@ -46,10 +47,13 @@ void Write_Menu_Status_Line() {
 
 void Run_Menu_Choice(std::int16_t choice) {
     switch (choice) {
-        case MenuItem::PaySite:
-            Exit_Sequence();
-        default:
-            break;
+        case MenuItem::Coder: forms::Run_Form(forms::CoderForm); break;
+        case MenuItem::Courier: forms::Run_Form(forms::CourierForm); break;
+        case MenuItem::Member: forms::Run_Form(forms::MemberForm); break;
+        case MenuItem::PaySite: Exit_Sequence();
+        case MenuItem::Distro: forms::Run_Form(forms::DistroForm); break;
+        case MenuItem::HqBoard: forms::Run_Form(forms::HqForm); break;
+        default: break;
     }
 }
 
