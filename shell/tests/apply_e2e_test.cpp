@@ -8,7 +8,11 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +259,83 @@ TEST_F(ApplyEndToEnd, SignalsDuringTheIntroRestoreTheTerminal) {
         EXPECT_NE(tmux.Screen().find(Row7), std::string::npos) << "what the program showed stays";
         Expect_Next_Line_Clean(tmux);
     }
+}
+
+// Runs in a fresh folder of its own: the tmux server, and so the program,
+// start there and saved applications land there.
+class ApplyInAFolder : public ApplyEndToEnd {
+protected:
+    void SetUp() override {
+        ApplyEndToEnd::SetUp();
+        if (IsSkipped()) return;
+        char pattern[] = "/tmp/apply-e2e-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        if (folder_.empty()) return;
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Contents(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Waits until the form's status line shows (or the menu's, Menu).
+    static bool Wait_For_Form(const TmuxSession& tmux) { return tmux.Wait_For("[ESC] QUiT TO MAiN", 5000); }
+
+    std::filesystem::path folder_, previous_;
+};
+
+TEST_F(ApplyInAFolder, TheTypicalRunWritesTheCoderApplicationByteForByte) {
+    TmuxSession tmux;
+    tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    tmux.Send_Keys("Enter");
+    ASSERT_TRUE(Wait_For_Form(tmux)) << tmux.Screen();
+    tmux.Send_Keys("-l 'The Dark Lord'");
+    tmux.Send_Keys("Tab");
+    tmux.Send_Keys("-l 'NyXoR'");
+    tmux.Send_Keys("Enter");
+    tmux.Send_Keys("-l 'Nowhere, NV'");
+    tmux.Send_Keys("Down");
+    tmux.Send_Keys("-l 'Dee Elle'");
+    ASSERT_TRUE(tmux.Wait_For("Dee Elle", 5000)) << tmux.Screen();
+    tmux.Send_Keys("F10");
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    EXPECT_EQ(Bar_Row(tmux), 17) << "the bar back on item 1\n" << tmux.Screen(true);
+
+    ASSERT_EQ(Files(), std::vector<std::string>{"TheD-cod.zor"});
+    std::string expected = "The Dark Lord\r\nNyXoR\r\nNowhere, NV\r\nDee Elle\r\n";
+    for (int i = 0; i < 9; ++i) expected += "\r\n";
+    EXPECT_EQ(Contents("TheD-cod.zor"), expected);
+
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
+    Expect_Modes_Restored(tmux);
+    Expect_Next_Line_Clean(tmux);
+}
+
+TEST_F(ApplyInAFolder, AltXInAFormEndsWithTheCreditsAndSavesNothing) {
+    TmuxSession tmux;
+    tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    tmux.Send_Keys("m");  // the member form
+    ASSERT_TRUE(Wait_For_Form(tmux)) << tmux.Screen();
+    tmux.Send_Keys("-l 'Somebody'");
+    ASSERT_TRUE(tmux.Wait_For("Somebody", 5000)) << tmux.Screen();
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
+    Expect_Modes_Restored(tmux);
+    Expect_Next_Line_Clean(tmux);
+    EXPECT_TRUE(Files().empty());
 }
 
 }  // namespace
