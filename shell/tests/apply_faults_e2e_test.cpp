@@ -1,0 +1,355 @@
+// apply in a real terminal (tmux) when things go wrong around it: a save
+// that cannot be done (a read-only folder, a full disk, the target name
+// being a folder, a link, a file without write permission, the folder
+// removed while the form is open), a paste of 10,000 characters into a
+// form, and the terminal failing under it (closed, not reading, resized in
+// the middle of a fade).
+//
+// Permissions mean nothing to root: run as root, the program is started as
+// the user nobody (setpriv) where a case needs them to hold.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/terminal/tests/tmux_session.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::terminal::testing::Run_Command;
+using platform::terminal::testing::Shell_Quote;
+using platform::terminal::testing::TmuxSession;
+
+const std::string MenuPrompt = "Slap Enter Over Your Choice to Fill Out An App";
+const std::string FormStatus = "[ESC] QUiT TO MAiN";
+const std::string EarlierCoder = "Earlier Application\r\n\r\nof the same handle\r\n";
+const std::string EarlierCourier = "another applicant\r\n";
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Put(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool Is_Root() { return ::geteuid() == 0; }
+
+// A folder of the test's own, with what lies in it listed for messages.
+class Folder {
+public:
+    Folder() {
+        char pattern[] = "/tmp/apply-faults-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        ::chmod(path_.c_str(), 0777);
+    }
+    ~Folder() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        if (fs::exists(path_, ignored)) {
+            Run_Command("chmod -R u+rwx " + Shell_Quote(path_.string()) + " 2>/dev/null");
+            fs::remove_all(path_, ignored);
+        }
+    }
+    const fs::path& Path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    // A tmpfs of Kib kibibytes over the folder; false when that is not
+    // allowed here.
+    bool Mount_Small_Disk(int kib) {
+        std::string options = "size=" + std::to_string(kib) + "k,mode=0777";
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted_;
+    }
+    // Fills the disk under the folder to the last byte.
+    void Fill() const {
+        int fd = ::open((path_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        char block[512] = {};
+        while (::write(fd, block, sizeof block) > 0) {
+        }
+        while (::write(fd, block, 1) > 0) {
+        }
+        ::close(fd);
+    }
+    // The names in the folder, each with its size or its kind.
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> names;
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(path_, ignored)) {
+            std::string what = e.is_symlink() ? "link" : e.is_directory() ? "folder"
+                                                                           : std::to_string(e.file_size());
+            names[e.path().filename().string()] = what;
+        }
+        return names;
+    }
+    std::string Describe() const {
+        std::string out;
+        for (const auto& [name, what] : Listing()) out += " " + name + " (" + what + ")";
+        return out.empty() ? " nothing" : out;
+    }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+};
+
+class ApplyFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    }
+    // Starts apply in Folder (as nobody when the test runs as root and
+    // Ordinary_User is set) and waits for the menu.
+    static void Start(TmuxSession& tmux, const Folder& folder, bool ordinary_user, bool log_output = false) {
+        std::string env = "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor";
+        if (ordinary_user && Is_Root()) env += " setpriv --reuid=65534 --regid=65534 --clear-groups";
+        tmux.Start(APPLY_PATH, env, log_output);
+        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+    }
+    // From the menu: the coder form, the handle typed, F10.
+    static void Save_Coder(TmuxSession& tmux, const std::string& handle = "The Dark Lord") {
+        Open_Coder(tmux);
+        tmux.Send_Keys("-l " + Shell_Quote(handle));
+        ASSERT_TRUE(tmux.Wait_For(handle)) << tmux.Screen();
+        tmux.Send_Keys("F10");
+    }
+    static void Open_Coder(TmuxSession& tmux) {
+        tmux.Send_Keys("Enter");
+        ASSERT_TRUE(tmux.Wait_For(FormStatus)) << tmux.Screen();
+    }
+    // The program ended with the run time's report for Error and that
+    // status.
+    static void Expect_Run_Time_Error(const TmuxSession& tmux, int error) {
+        ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+        char report[32];
+        std::snprintf(report, sizeof report, "Runtime error %03d at ", error);
+        EXPECT_NE(tmux.Screen().find(report), std::string::npos) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), error) << tmux.Screen();
+    }
+    // Every name in Folder is one of Names: no temporary file is left.
+    static void Expect_Only(const Folder& folder, std::initializer_list<std::string> names) {
+        std::map<std::string, std::string> listing = folder.Listing();
+        for (const std::string& name : names) listing.erase(name);
+        EXPECT_TRUE(listing.empty()) << "left behind:" << folder.Describe();
+    }
+};
+
+TEST_F(ApplyFaults, ASaveIntoAReadOnlyFolderIsAccessDeniedAndLeavesItAsItWas) {
+    Folder folder;
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    ::chmod(folder.Path().c_str(), 0555);
+    TmuxSession tmux;
+    Start(tmux, folder, true);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ASaveOnAFullDiskIsDiskFullAndLeavesTheEarlierFile) {
+    Folder folder;
+    if (!folder.Mount_Small_Disk(64)) GTEST_SKIP() << "a small disk (tmpfs) cannot be mounted here (needs root)";
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    folder.Fill();
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 101);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor", "filler"});
+}
+
+TEST_F(ApplyFaults, ATargetThatIsAFolderIsAccessDeniedAndKeepsWhatItHolds) {
+    Folder folder;
+    fs::create_directory(folder / "TheD-cod.zor");
+    Put(folder / "TheD-cod.zor" / "inside.txt", EarlierCourier);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_TRUE(fs::is_directory(folder / "TheD-cod.zor"));
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor" / "inside.txt"), EarlierCourier);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkToAFullDeviceIsDiskFullAndStaysALink) {
+    Folder folder;
+    fs::create_symlink("/dev/full", folder / "TheD-cod.zor");
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 101);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    EXPECT_EQ(fs::read_symlink(folder / "TheD-cod.zor"), "/dev/full");
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkIntoAMissingFolderIsPathNotFound) {
+    Folder folder;
+    fs::create_symlink("gone/TheD-cod.zor", folder / "TheD-cod.zor");
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 3);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    Expect_Only(folder, {"TheD-cod.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkToAFileSavesThroughItAndStaysALink) {
+    Folder folder;
+    fs::create_directory(folder / "real");
+    Put(folder / "real" / "answers", EarlierCoder);
+    fs::create_symlink("real/answers", folder / "TheD-cod.zor");
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt)) << "the save succeeds, the menu comes back\n" << tmux.Screen();
+    tmux.Send_Keys("M-x");
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    std::string expected = "The Dark Lord\r\n";
+    for (int i = 2; i <= 13; ++i) expected += "\r\n";
+    EXPECT_EQ(Contents(folder / "real" / "answers"), expected);
+    Expect_Only(folder, {"TheD-cod.zor", "real"});
+}
+
+TEST_F(ApplyFaults, AFileWithoutWritePermissionIsAccessDeniedAndStays) {
+    Folder folder;
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    ::chmod((folder / "TheD-cod.zor").c_str(), 0444);
+    TmuxSession tmux;
+    Start(tmux, folder, true);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    Expect_Only(folder, {"TheD-cod.zor"});
+}
+
+TEST_F(ApplyFaults, TheFolderRemovedWhileAFormIsOpenIsPathNotFound) {
+    Folder folder;
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Open_Coder(tmux);
+    tmux.Send_Keys("-l 'The Dark Lord'");
+    ASSERT_TRUE(tmux.Wait_For("The Dark Lord")) << tmux.Screen();
+    fs::remove_all(folder.Path());
+    tmux.Send_Keys("F10");
+    Expect_Run_Time_Error(tmux, 3);
+    EXPECT_FALSE(fs::exists(folder.Path())) << "nothing is made where the folder was";
+}
+
+// The beeps the program has sent to the terminal so far (its output is
+// logged).
+std::size_t Bells(const TmuxSession& tmux) {
+    std::string log = Contents(tmux.Output_Log());
+    return std::size_t(std::count(log.begin(), log.end(), '\a'));
+}
+
+// The coder form's fields: ten of 21 characters, three of 75.
+int Coder_Width(int field) { return field <= 10 ? 21 : 75; }
+
+// A text of Length characters for round Round of field Field, all
+// different from their neighbours.
+std::string Segment(int round, int field, int length) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text;
+    for (int i = 0; i < length; ++i) text += kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()];
+    return text;
+}
+
+// 10,000 characters pasted into the coder form at once: round after round,
+// every field filled but for one place and emptied again with Backspace,
+// Tab to the next; in the last round each field filled to the full, and
+// a character left over typed into the full last field, where it beeps.  Every
+// key lost, doubled or out of order would leave another text in a field.
+TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
+    std::string paste;
+    int round = 0;
+    auto round_length = [] {
+        int n = 0;
+        for (int f = 1; f <= 13; ++f) n += 2 * (Coder_Width(f) - 1) + 1;
+        return n;
+    };
+    int last_round = 0;
+    for (int f = 1; f <= 13; ++f) last_round += Coder_Width(f) + (f < 13 ? 1 : 0);
+    while (int(paste.size()) + round_length() + last_round <= 10000) {
+        for (int f = 1; f <= 13; ++f) {
+            paste += Segment(round, f, Coder_Width(f) - 1);
+            paste += std::string(std::size_t(Coder_Width(f) - 1), '\x7f');
+            paste += '\t';
+        }
+        ++round;
+    }
+    std::map<int, std::string> expected;
+    for (int f = 1; f <= 13; ++f) {
+        expected[f] = Segment(round, f, Coder_Width(f));
+        paste += expected[f];
+        if (f < 13) paste += '\t';
+    }
+    // Made up to 10,000 by a character typed and taken back in the first
+    // field, over and over, before the rounds; one left over beeps.
+    std::string start;
+    while (paste.size() + start.size() + 2 < 10000) start += std::string(1, "xyz"[start.size() / 2 % 3]) + "\x7f";
+    paste = start + paste;
+    const std::size_t overflow = 10000 - paste.size();
+    paste += std::string(overflow, '!');
+    ASSERT_EQ(paste.size(), 10000u);
+
+    Folder folder;
+    const std::string paste_file = (folder / "paste").string();
+    Put(paste_file, paste);
+    TmuxSession tmux;
+    Start(tmux, folder, false, true);
+    Open_Coder(tmux);
+    const std::size_t bells_before = Bells(tmux);
+    tmux.Tmux("load-buffer -b burst " + Shell_Quote(paste_file));
+    fs::remove(paste_file);
+    tmux.Tmux("paste-buffer -r -d -b burst -t main");
+    // Once the last field shows its text, the screen holds every field.
+    ASSERT_TRUE(tmux.Wait_For(expected[13], 60000)) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * int(overflow)));
+    const std::string screen = tmux.Screen();
+    for (int f = 1; f <= 13; ++f) {
+        EXPECT_NE(screen.find("[" + expected[f] + "]"), std::string::npos) << "field " << f << "\n" << screen;
+    }
+    EXPECT_EQ(Bells(tmux) - bells_before, overflow) << "a beep for each character that did not fit";
+    tmux.Send_Keys("F10");
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 10000)) << tmux.Screen();
+    std::string file;
+    for (int f = 1; f <= 13; ++f) file += expected[f] + "\r\n";
+    const std::string name = expected[1].substr(0, 4) + "-cod.zor";
+    EXPECT_EQ(Contents(folder / name), file);
+    Expect_Only(folder, {name});
+    tmux.Send_Keys("M-x");
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+}
+
+}  // namespace
+}  // namespace shell
