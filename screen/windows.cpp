@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/heap.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 #include "screen/video.h"
 
 namespace screen {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/heap.h"
+#include "platform/run_time/console.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/heap.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/tests/store_watch.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/tests/tmux_session.h"
+#include "platform/front_ends/terminal/tests/tmux_session.h"
 
 namespace shell {
 namespace {
