@@ -4,6 +4,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/intro.h"
+#include "vga/palette.h"
 
 namespace shell {
 
@@ -14,8 +15,9 @@ void Start_Up_Services() {
     screen::Windows_Start_Up();
     // ---- services still to come take their places here, in this order ----
     // field input engine:   fields::Fields_Start_Up
-    // palette fade:         vga::Palette_Start_Up (captures the palette in
-    //                       force now, the target of every later fade-in)
+    // The palette fade comes last: it captures the palette in force now,
+    // the target of every later fade-in.
+    vga::Palette_Start_Up();
 }
 
 void Apply_Main() {

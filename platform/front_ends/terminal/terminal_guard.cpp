@@ -226,7 +226,9 @@ void Guard_Restore() {
     if (guard.released) return;  // given back already
     Write_All(guard.fd, guard.restore, guard.restore_size);
     Take_Outstanding_Reply();
-    ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
+    // Keys typed while the program ran and not read by it are dropped with
+    // the mode change, not handed to the shell as a half-typed line.
+    ::tcsetattr(guard.fd, TCSAFLUSH, &guard.saved);
 }
 
 void Guard_Awaiting_Reply(bool awaiting) { guard.awaiting_reply = awaiting ? 1 : 0; }

@@ -28,7 +28,8 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore);
 // Writes the restore string and the saved settings, once; later calls do
 // nothing.  Safe in a signal handler.  While an answer of the terminal is
 // still awaited, first takes it (up to ReplyWaitMs) so that it does not
-// reach whatever reads the terminal next.
+// reach whatever reads the terminal next; input the program has not read
+// is dropped with the settings' change.
 void Guard_Restore();
 // The front end has asked the terminal for its device attributes and not
 // yet had the answer (true), or has had it (false).
