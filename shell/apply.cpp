@@ -1,5 +1,6 @@
 #include "shell/apply.h"
 
+#include "fields/fields.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -13,8 +14,7 @@ void Start_Up_Services() {
     screen::Video_Start_Up();
     screen::Keyboard_Start_Up();
     screen::Windows_Start_Up();
-    // ---- services still to come take their places here, in this order ----
-    // field input engine:   fields::Fields_Start_Up
+    fields::Fields_Start_Up();
     // The palette fade comes last: it captures the palette in force now,
     // the target of every later fade-in.
     vga::Palette_Start_Up();
