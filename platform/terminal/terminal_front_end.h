@@ -19,6 +19,10 @@
 
 namespace platform::terminal {
 
+// The note about a small terminal, or a shorter one that still asks for
+// 80x25, to fit Columns.
+std::string Note_To_Fit(const std::string& note, int columns);
+
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd();
@@ -31,7 +35,7 @@ public:
     // where the emulated cursor stands, every mode is as it was.
     void Close();
 
-    bool Has_Mouse() const override { return open_; }
+    bool Has_Mouse() const override { return open_ && profile_.mouse; }
     std::uint64_t Now_Us() override;
     void Delay(Machine& machine, std::uint64_t us) override;
     void Pump(Machine& machine) override;
@@ -72,6 +76,8 @@ private:
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     TerminalSize size_;
+    // The size the terminal had when it was asked to grow to 80x25.
+    std::optional<TerminalSize> grown_from_;
     bool open_ = false;
     std::uint64_t start_ns_ = 0;
 
