@@ -35,8 +35,8 @@ std::string Window_Size_Request(const TerminalSize& size) {
     return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
 }
 
-}  // namespace
-
+// The note about a small terminal, or a shorter one that still asks for
+// 80x25, to fit Columns.
 std::string Note_To_Fit(const std::string& note, int columns) {
     if (int(note.size()) <= columns) return note;
     for (std::string_view shorter : {" Make the terminal 80x25 for the full screen.", " Make the terminal 80x25.",
@@ -44,6 +44,8 @@ std::string Note_To_Fit(const std::string& note, int columns) {
         if (int(shorter.size()) <= columns) return std::string(shorter);
     return "80x25";
 }
+
+}  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
 

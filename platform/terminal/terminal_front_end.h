@@ -19,10 +19,6 @@
 
 namespace platform::terminal {
 
-// The note about a small terminal, or a shorter one that still asks for
-// 80x25, to fit Columns.
-std::string Note_To_Fit(const std::string& note, int columns);
-
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd();
