@@ -25,6 +25,7 @@ struct Case {
     int line;
     const char* mentions;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FormTableGenRefuses : public ::testing::TestWithParam<Case> {};
 
