@@ -146,6 +146,18 @@ TEST_P(FieldOrder, EachFormsFieldsAreReachedInIdOrderWrappingFromTheLastToTheFir
 
 INSTANTIATE_TEST_SUITE_P(TabAndDown, FieldOrder, ::testing::Values("Tab", "Down"));
 
+TEST_F(FormRuns, UpInTheFirstFieldGoesToTheLastAndShiftTabBackAgain) {
+    for (const Named& n : AllForms) {
+        SCOPED_TRACE(n.name);
+        Fresh();
+        Run(*n.form, {"=H", "Up", "=last", "Tab", "=i", "Shift-Tab", "=!", "F10"});
+        std::vector<std::string> lines(n.form->FieldCount);
+        lines.front() = "Hi";
+        lines.back() = "last!";
+        EXPECT_EQ(Contents("Hi" + std::string(n.form->Suffix)), Crlf_Lines(lines));
+    }
+}
+
 TEST_F(FormRuns, EscWritesNothing) {
     Put("TheD-cod.zor", "kept\r\n");
     Run(CoderForm, {"=The Dark Lord", "Tab", "=answer", "Esc"});
