@@ -23,6 +23,12 @@ constexpr const char* EraseQuestion = "Erase all entries!  Are you sure? (Y/N)";
 
 ByteString Number_Text(double value) { return screen::Real_As_Text(value, 0); }
 
+// The table, for the loop's steps; like the loop itself they need one.
+FieldTable& The_Table() {
+    if (!EngineReady) Field_Fatal_Error(14, 0);
+    return *Table;
+}
+
 FieldRecord* Current_Field() { return Table ? Field_At(Table->CurrentField) : nullptr; }
 
 // Puts the cursor of Field on the screen.
@@ -361,15 +367,16 @@ void Show_All_Fields() {
 }
 
 void Process_Field_Key() {
+    FieldTable& table = The_Table();
     KeyCode key = screen::Read_Key_Code();
     bool special = screen::LastKeyWasSpecial;
 
-    std::uint8_t field_id = Table->CurrentField, refresh = RefreshKind::Nothing;
-    Table->OnFieldKey(key, field_id, refresh);
+    std::uint8_t field_id = table.CurrentField, refresh = RefreshKind::Nothing;
+    table.OnFieldKey(key, field_id, refresh);
     Apply_Refresh(refresh);
-    if (field_id != Table->CurrentField) Move_To_Field(field_id);
+    if (field_id != table.CurrentField) Move_To_Field(field_id);
 
-    if (key == Table->EndKey) {
+    if (key == table.EndKey) {
         Finish_Fields();
     } else if (key != 0 && !LoopDone) {
         if (special)
@@ -378,7 +385,7 @@ void Process_Field_Key() {
             Dispatch_Ordinary(key);
     }
 
-    Draw_Field_Active(Table->CurrentField);
+    Draw_Field_Active(table.CurrentField);
     if (FieldRecord* field = Current_Field()) Show_Cursor_Of(*field);
     LastFieldKey = key;
 }
@@ -466,24 +473,26 @@ void Clear_Field(std::uint8_t id) {
 }
 
 void Erase_All_Fields() {
+    FieldTable& table = The_Table();
     Field_Beep();
     ByteString question = screen::Centre_In_Width(EraseQuestion, 80, ' ');
     KeyCode key = 0;
-    screen::Prompt_Line(1, Table->MessageRow, Table->MessageFg, Table->MessageBg, question, key);
+    screen::Prompt_Line(1, table.MessageRow, table.MessageFg, table.MessageBg, question, key);
     if (platform::Up_Case(key) != 'Y') return;
-    for (std::uint8_t id = 1; id <= Table->Count; ++id) Clear_Field(id);
+    for (std::uint8_t id = 1; id <= table.Count; ++id) Clear_Field(id);
     Show_All_Fields();
-    Table->CurrentField = 1;
+    table.CurrentField = 1;
 }
 
 void Move_To_Field(std::uint8_t target) {
-    std::uint8_t current = Table->CurrentField;
+    FieldTable& table = The_Table();
+    std::uint8_t current = table.CurrentField;
     if (!Validate_Field(current)) return;
     Store_Field(current);
     Draw_Field_Inactive(current);
 
     std::uint8_t next_id = current, refresh = RefreshKind::Nothing;
-    Table->OnFieldLeave(next_id, refresh);
+    table.OnFieldLeave(next_id, refresh);
     if (next_id == 0)
         target = current;
     else if (next_id != current)
@@ -495,27 +504,29 @@ void Move_To_Field(std::uint8_t target) {
         LoopDone = true;
         return;
     }
-    Table->CurrentField = target;
+    table.CurrentField = target;
     Enter_Current_Field();
     if (LoopDone) return;
     if (FieldRecord* field = Current_Field()) {
-        Draw_Field_Active(Table->CurrentField);
+        Draw_Field_Active(table.CurrentField);
         Show_Cursor_Of(*field);
     }
 }
 
 void Finish_Fields() {
-    Validate_Field(Table->CurrentField);
-    Store_Field(Table->CurrentField);
+    FieldTable& table = The_Table();
+    Validate_Field(table.CurrentField);
+    Store_Field(table.CurrentField);
     LoopDone = true;
 }
 
 void Apply_Refresh(std::uint8_t refresh) {
+    FieldTable& table = The_Table();
     switch (refresh) {
         case RefreshKind::CurrentField:
-            Load_Field(Table->CurrentField);
-            Place_Cursor_At_End(Table->CurrentField);
-            Draw_Field_Inactive(Table->CurrentField);
+            Load_Field(table.CurrentField);
+            Place_Cursor_At_End(table.CurrentField);
+            Draw_Field_Inactive(table.CurrentField);
             return;
         case RefreshKind::AllFields:
             Show_All_Fields();
