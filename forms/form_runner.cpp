@@ -8,8 +8,6 @@
 
 namespace forms {
 
-const ScreenImage& HqScreen = DistroScreen;
-
 const FormDefinition& Form_Definition(FormId id) {
     switch (id) {
         case FormId::Coder: return CoderForm;

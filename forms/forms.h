@@ -69,7 +69,7 @@ extern const ScreenImage CoderScreen;
 extern const ScreenImage CourierScreen;
 extern const ScreenImage MemberScreen;
 extern const ScreenImage DistroScreen;
-extern const ScreenImage& HqScreen;
+inline const ScreenImage& HqScreen = DistroScreen;
 
 // The most fields a form has; its answers are kept in this many texts.
 constexpr std::uint8_t MaxFormFields = 40;
