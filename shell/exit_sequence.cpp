@@ -10,6 +10,11 @@
 namespace shell {
 
 void Exit_Sequence() {
+    // Once the program is on its way out, Ctrl-Break no longer cuts in: it
+    // would end the program at the console clear below, with the palette
+    // faded to black and the screen left dark.  The sequence runs to its
+    // end, exit status 0.
+    platform::Set_Break_Checking(false);
     vga::Fade_Out(ExitFadeStepDelay);
     platform::Clear_Screen();
     vga::Load_Char_Set("system");
