@@ -130,7 +130,9 @@ TEST_P(FieldOrder, EachFormsFieldsAreReachedInIdOrderWrappingFromTheLastToTheFir
         Fresh();
         std::vector<std::string> keys, lines;
         for (int id = 1; id <= n.form->FieldCount; ++id) {
-            keys.push_back("=" + std::to_string(id));
+            std::string typed = "=";
+            typed += std::to_string(id);
+            keys.push_back(typed);
             keys.push_back(key);
             lines.push_back(std::to_string(id));
         }
