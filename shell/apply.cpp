@@ -5,6 +5,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/intro.h"
+#include "shell/main_menu.h"
 #include "vga/palette.h"
 
 namespace shell {
@@ -25,9 +26,7 @@ void Apply_Main() {
     Hide_Cursor();
     Run_Intro();
     Show_Cursor();
-    // The main menu loop follows here once it exists; until then the
-    // program ends after the intro, exit status 0, with the intro left on
-    // the screen and the cursor shown.
+    Main_Menu_Loop();
 }
 
 }  // namespace shell
