@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/heap.h"
+#include "platform/run_time/program.h"
 #include "screen/strings.h"
 #include "screen/video.h"
 #include "screen/windows.h"

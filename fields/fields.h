@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 #include "screen/keyboard.h"
 
 namespace fields {

@@ -1,6 +1,6 @@
 // The application file: the answers of a saved form, one line each, in a
 // file named after the applicant's handle.
-#include "platform/text_file.h"
+#include "platform/run_time/text_file.h"
 #include "forms/forms.h"
 #include "screen/strings.h"
 

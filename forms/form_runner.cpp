@@ -1,14 +1,12 @@
 // The form runner: one form from its empty fields to the saved file.
 #include "fields/fields.h"
 #include "forms/forms.h"
-#include "platform/console.h"
+#include "platform/run_time/console.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
 #include "screen/video.h"
 
 namespace forms {
-
-const ScreenImage& HqScreen = DistroScreen;
 
 const FormDefinition& Form_Definition(FormId id) {
     switch (id) {

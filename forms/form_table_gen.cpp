@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/pc/cp437.h"
 #include "tools/generator_support.h"
 
 namespace {
@@ -312,7 +312,7 @@ std::string generate(const std::vector<Form>& forms, const generator::Arguments&
             for (const Form& other : forms)
                 if (other.name == form.fieldsLike) source = &other;
         std::string tables = setting(*source, "definition");
-        out << "\nconst FormDefinition " << setting(form, "definition") << "{\n"
+        out << "\nconstinit const FormDefinition " << setting(form, "definition") << "{\n"
             << "    FormId::" << setting(form, "id") << ",\n"
             << "    " << source->fields.size() << ",\n"
             << "    &" << setting(form, "background") << ",\n"

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
 
@@ -69,7 +69,7 @@ extern const ScreenImage CoderScreen;
 extern const ScreenImage CourierScreen;
 extern const ScreenImage MemberScreen;
 extern const ScreenImage DistroScreen;
-extern const ScreenImage& HqScreen;
+inline const ScreenImage& HqScreen = DistroScreen;
 
 // The most fields a form has; its answers are kept in this many texts.
 constexpr std::uint8_t MaxFormFields = 40;

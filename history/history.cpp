@@ -1,8 +1,8 @@
 #include "history/history.h"
 
-#include "platform/console.h"
-#include "platform/interrupt_registers.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/program.h"
 #include "vga/palette.h"
 
 namespace history {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 #include "screen/strings.h"
 #include "screen/video.h"
 #include "screen/windows.h"

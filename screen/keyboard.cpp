@@ -1,7 +1,7 @@
 #include "screen/keyboard.h"
 
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
 #include "screen/video.h"
 
 namespace screen {

@@ -1,6 +1,6 @@
 #include "screen/screen_image.h"
 
-#include "platform/program.h"
+#include "platform/run_time/program.h"
 
 namespace screen {
 

@@ -7,7 +7,7 @@
 // byte comparisons, and a capital letter is one of 'A'..'Z' only.
 #include <cstdint>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 
 namespace screen {
 

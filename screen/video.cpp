@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
 
 namespace screen {
 

@@ -7,7 +7,7 @@
 // only.  Coordinates are 1-based, column X 1..80, row Y 1..25.
 #include <cstdint>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 #include "screen/keyboard.h"
 
 namespace screen {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_front_end.h"
+#include "platform/front_ends/headless/headless_front_end.h"
 #include "shell/apply.h"
 #include "vga/char_set.h"
 

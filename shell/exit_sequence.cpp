@@ -1,7 +1,7 @@
 #include "shell/exit_sequence.h"
 
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
 #include "screen/video.h"
 #include "shell/intro.h"
 #include "vga/char_set.h"
@@ -10,6 +10,11 @@
 namespace shell {
 
 void Exit_Sequence() {
+    // Once the program is on its way out, Ctrl-Break no longer cuts in: it
+    // would end the program at the console clear below, with the palette
+    // faded to black and the screen left dark.  The sequence runs to its
+    // end, exit status 0.
+    platform::Set_Break_Checking(false);
     vga::Fade_Out(ExitFadeStepDelay);
     platform::Clear_Screen();
     vga::Load_Char_Set("system");

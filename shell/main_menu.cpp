@@ -1,7 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "forms/forms.h"
-#include "platform/console.h"
+#include "platform/run_time/console.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "shell/exit_sequence.h"
@@ -50,7 +50,7 @@ void Run_Menu_Choice(std::int16_t choice) {
         case MenuItem::Coder: forms::Run_Form(forms::CoderForm); break;
         case MenuItem::Courier: forms::Run_Form(forms::CourierForm); break;
         case MenuItem::Member: forms::Run_Form(forms::MemberForm); break;
-        case MenuItem::PaySite: Exit_Sequence();
+        case MenuItem::PaySite: Exit_Sequence();  // no pay-site form; does not return
         case MenuItem::Distro: forms::Run_Form(forms::DistroForm); break;
         case MenuItem::HqBoard: forms::Run_Form(forms::HqForm); break;
         default: break;

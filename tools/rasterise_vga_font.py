@@ -13,7 +13,7 @@ winding rule), which reproduces the grid exactly.
 Usage (Debian's python3 with python3-fonttools):
     /usr/bin/python3 tools/rasterise_vga_font.py \
         [--font /usr/share/fonts/pc/Px_IBM_VGA8.ttf] \
-        [--output platform/font/vga_8x16.glyphs]
+        [--output platform/pc/font/vga_8x16.glyphs]
 """
 
 import argparse
@@ -22,7 +22,7 @@ import sys
 from fontTools.ttLib import TTFont
 
 DEFAULT_FONT = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf"
-DEFAULT_OUTPUT = "platform/font/vga_8x16.glyphs"
+DEFAULT_OUTPUT = "platform/pc/font/vga_8x16.glyphs"
 
 WIDTH = 8
 HEIGHT = 16

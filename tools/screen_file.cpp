@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generator_support.h"
-#include "platform/terminal/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace generator {
 

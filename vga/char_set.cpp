@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/program.h"
+#include "platform/run_time/program.h"
 
 namespace vga {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/byte_string.h"
+#include "platform/run_time/byte_string.h"
 
 namespace vga {
 

@@ -3,9 +3,9 @@
 // transfer buffer in conventional memory, since the BIOS takes it at ES:DX.
 #include "vga/palette.h"
 
-#include "platform/console.h"
-#include "platform/interrupt_registers.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/program.h"
 
 namespace vga {
 

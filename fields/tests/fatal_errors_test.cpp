@@ -7,8 +7,8 @@
 
 #include "fields/fields.h"
 #include "fields/tests/fields_test_support.h"
-#include "platform/heap.h"
-#include "platform/program.h"
+#include "platform/run_time/heap.h"
+#include "platform/run_time/program.h"
 
 namespace fields {
 namespace {

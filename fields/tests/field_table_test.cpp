@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
 
 namespace fields {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fields/fields.h"
 #include "fields/tests/fields_test_support.h"
-#include "platform/heap.h"
+#include "platform/run_time/heap.h"
 
 namespace fields {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fields/fields.h"
 #include "fields/tests/fields_test_support.h"
-#include "platform/program.h"
+#include "platform/run_time/program.h"
 
 namespace fields {
 namespace {

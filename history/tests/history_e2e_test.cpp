@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "history/history.h"
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/tests/tmux_session.h"
+#include "platform/pc/cp437.h"
+#include "platform/front_ends/terminal/tests/tmux_session.h"
 
 namespace history {
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/program.h"
 #include "vga/palette.h"
 
 namespace history {

@@ -5,8 +5,8 @@
 
 #include "menu/bar_menu.h"
 #include "menu/tests/menu_test_support.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/machine.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/machine.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"

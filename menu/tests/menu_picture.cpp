@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "menu/bar_menu.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/machine.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/machine.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"

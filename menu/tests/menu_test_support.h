@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "menu/bar_menu.h"
-#include "platform/headless/headless_front_end.h"
+#include "platform/front_ends/headless/headless_front_end.h"
 
 namespace menu::testing {
 

@@ -2,10 +2,10 @@
 // Small helpers for running programs on the headless front end in tests.
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 
 namespace platform::testing {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless/headless_front_end.h"
-#include "platform/program.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/program.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 

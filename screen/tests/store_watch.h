@@ -2,8 +2,8 @@
 // Watches the stores into the colour text screen: how many, how many with
 // interrupts on, and how many were not timed to a retrace (no status read
 // since the previous store showing the display off or a vertical retrace).
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 
 namespace screen::testing {
 

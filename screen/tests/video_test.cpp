@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/headless/headless_front_end.h"
+#include "platform/run_time/console.h"
+#include "platform/front_ends/headless/headless_front_end.h"
 #include "screen/tests/store_watch.h"
 #include "screen/video.h"
 

@@ -42,10 +42,10 @@
 
 #include "fields/fields.h"
 #include "forms/forms.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/key_names.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/key_names.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 #include "shell/apply.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/tests/tmux_session.h"
+#include "platform/front_ends/terminal/tests/tmux_session.h"
 
 namespace shell {
 namespace {
@@ -152,6 +152,14 @@ protected:
         }
         return 0;
     }
+    // Waits (up to 2 s) for the bar to stand on Row; returns the row it
+    // stands on then.
+    static int Wait_For_Bar(const TmuxSession& tmux, int row) {
+        int bar = 0;
+        for (int i = 0; i < 200 && (bar = Bar_Row(tmux)) != row; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return bar;
+    }
     // Alt-X, then the program's end: the credits stay, the shell's output
     // following on row 15 where the cursor was left.
     static void Expect_Alt_X_Ends_With_The_Credits(TmuxSession& tmux) {
@@ -207,11 +215,11 @@ TEST_F(ApplyEndToEnd, TheIntroAsTheUserSeesIt) {
     // Then the menu, which waits, the bar on item 1.
     ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
     EXPECT_GE(Realtime_Ns() - tmux.Started_Ns(), 1'500'000'000ll) << "both steps waited out";
+    EXPECT_EQ(Wait_For_Bar(tmux, 17), 17) << tmux.Screen(true);
     rows = tmux.Rows();
     ASSERT_GE(rows.size(), 25u);
     EXPECT_NE(rows[0].find("APPLY v0.12a"), std::string::npos) << tmux.Screen();
-    EXPECT_EQ(rows[16].substr(rows[16].find("CODER")).rfind("CODER    - Apply as a NyXoR Coder", 0), 0u) << tmux.Screen();
-    EXPECT_EQ(Bar_Row(tmux), 17) << tmux.Screen(true);
+    EXPECT_NE(rows[16].find("CODER    - Apply as a NyXoR Coder"), std::string::npos) << tmux.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(tmux.Screen().find("STATUS="), std::string::npos) << "the menu does not end by itself";
 
@@ -230,9 +238,7 @@ TEST_F(ApplyEndToEnd, KeysTypedDuringTheIntroAreReadByTheMenu) {
     ASSERT_TRUE(tmux.Wait_For(Row9, 5000)) << tmux.Screen();
     tmux.Send_Keys("z Down");
     ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
-    int bar = 0;
-    for (int i = 0; i < 200 && (bar = Bar_Row(tmux)) != 19; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(bar, 19) << "the bar on item 3\n" << tmux.Screen(true);
+    EXPECT_EQ(Wait_For_Bar(tmux, 19), 19) << "the bar on item 3\n" << tmux.Screen(true);
     Expect_Alt_X_Ends_With_The_Credits(tmux);
     Expect_Modes_Restored(tmux);
     Expect_Next_Line_Clean(tmux);
@@ -312,7 +318,7 @@ TEST_F(ApplyInAFolder, TheTypicalRunWritesTheCoderApplicationByteForByte) {
     ASSERT_TRUE(tmux.Wait_For("Dee Elle", 5000)) << tmux.Screen();
     tmux.Send_Keys("F10");
     ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
-    EXPECT_EQ(Bar_Row(tmux), 17) << "the bar back on item 1\n" << tmux.Screen(true);
+    EXPECT_EQ(Wait_For_Bar(tmux, 17), 17) << "the bar back on item 1\n" << tmux.Screen(true);
 
     ASSERT_EQ(Files(), std::vector<std::string>{"TheD-cod.zor"});
     std::string expected = "The Dark Lord\r\nNyXoR\r\nNowhere, NV\r\nDee Elle\r\n";

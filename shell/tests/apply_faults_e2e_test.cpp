@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal/tests/tmux_session.h"
+#include "platform/front_ends/terminal/tests/tmux_session.h"
 
 namespace shell {
 namespace {

@@ -2,7 +2,7 @@
 // the menu starts it, the Alt-X hook, and a key that cuts the fade-in short.
 #include <gtest/gtest.h>
 
-#include "platform/interrupt_registers.h"
+#include "platform/pc/interrupt_registers.h"
 #include "screen/keyboard.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_menu.h"
@@ -171,6 +171,23 @@ TEST_F(ExitSequence, KeyDuringTheFadeOutDoesNotShortenIt) {
     ASSERT_EQ(fe.Palette_Writes().size(), std::size_t(63 + 1 + 1));
     EXPECT_EQ(Largest(fe.Palette_Writes()[62].dac), 0);
     EXPECT_EQ(keys_left, 1);
+}
+
+// Ctrl-Break during the fades does not leave the screen dark: the sequence
+// runs on to the credits at full brightness and status 0.
+TEST_F(ExitSequence, CtrlBreakDuringItsFadesIsNotTaken) {
+    for (double at : {2100.0, 2400.0}) {  // in the fade-out, in the fade-in
+        SCOPED_TRACE(at);
+        fe = HeadlessFrontEnd();
+        std::array<std::uint8_t, 768> start_dac{};
+        fe.Call_At(1000, [&](platform::Machine& m) { start_dac = m.Display().dac.rgb; });
+        fe.Key_At(2000, "Alt-X");
+        fe.Ctrl_Break_At(at);
+        platform::ProgramResult result = Run_Apply();
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_TRUE(Shows(fe.Final_Screen(), ClosingScreen));
+        EXPECT_EQ(fe.Final_Display().dac.rgb, start_dac);
+    }
 }
 
 // The hook alone: Alt-X ends the program, every other code passes.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/font/standard_font.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/interrupt_registers.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/pc/font/standard_font.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/program.h"
 #include "shell/apply.h"
 #include "shell/intro.h"
 #include "vga/char_set.h"

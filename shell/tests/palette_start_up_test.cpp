@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_front_end.h"
-#include "platform/program.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/program.h"
 #include "shell/apply.h"
 #include "vga/palette.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_front_end.h"
-#include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 #include "shell/apply.h"
 #include "vga/char_set.h"
 

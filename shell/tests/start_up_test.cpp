@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fields/fields.h"
-#include "platform/headless/headless_front_end.h"
+#include "platform/front_ends/headless/headless_front_end.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"

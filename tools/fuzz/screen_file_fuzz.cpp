@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/terminal/cp437.h"
+#include "platform/pc/cp437.h"
 #include "tools/fuzz/reader_checks.h"
 #include "tools/screen_file.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/text_frame.h"
-#include "platform/vga.h"
+#include "platform/pc/text_frame.h"
+#include "platform/pc/vga.h"
 
 namespace picture {
 

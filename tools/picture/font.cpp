@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/font/standard_font.h"
+#include "platform/pc/font/standard_font.h"
 #include "tools/picture/numbers.h"
 
 namespace picture {

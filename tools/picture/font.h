@@ -21,7 +21,7 @@ struct Font {
 Font Standard_Font();
 
 // Glyph art ("code N" headers, 16 rows of '#'/'.'), as in
-// platform/font/vga_8x16.glyphs.  Codes the file lacks are taken from Base
+// platform/pc/font/vga_8x16.glyphs.  Codes the file lacks are taken from Base
 // (pass the standard font to show an overlay as the build sees it).
 bool Load_Glyph_Art(const std::string& path, const Font& base, Font& font, std::string& error);
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_frame.h"
+#include "platform/pc/text_frame.h"
 
 namespace picture {
 

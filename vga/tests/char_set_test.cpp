@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/font/standard_font.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/program.h"
+#include "platform/pc/font/standard_font.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/program.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless/headless_front_end.h"
-#include "platform/program.h"
+#include "platform/run_time/console.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/program.h"
 
 namespace {
 

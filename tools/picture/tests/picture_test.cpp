@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font/standard_font.h"
+#include "platform/pc/font/standard_font.h"
 #include "tools/picture/draw.h"
 #include "tools/picture/font.h"
 #include "tools/picture/image.h"

@@ -1,0 +1,348 @@
+#include "platform/front_ends/terminal/terminal_front_end.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/pc/machine.h"
+#include "platform/front_ends/terminal/terminal_guard.h"
+
+namespace platform::terminal {
+
+namespace {
+
+std::uint64_t Monotonic_Ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::uint64_t(t.tv_sec) * 1000000000ull + std::uint64_t(t.tv_nsec);
+}
+
+// metaSendsEscape, saved then set, and put back.
+constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view MetaSendsEscapeBack = "\x1b[?1036r";
+// Any-motion mouse reports in SGR form, and off again.
+constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+constexpr std::string_view KittyPush = "\x1b[>1u";
+constexpr std::string_view KittyPop = "\x1b[<u";
+// The keyboard protocol's flags, then the device attributes: a terminal
+// that answers the first before the second speaks the protocol.
+constexpr std::string_view KeyboardProbe = "\x1b[?u\x1b[c";
+constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+
+std::string Window_Size_Request(const TerminalSize& size) {
+    return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+}
+
+// The note about a small terminal, or a shorter one that still asks for
+// 80x25, to fit Columns.
+std::string Note_To_Fit(const std::string& note, int columns) {
+    if (int(note.size()) <= columns) return note;
+    for (std::string_view shorter : {" Make the terminal 80x25 for the full screen.", " Make the terminal 80x25.",
+                                     " Make it 80x25."})
+        if (int(shorter.size()) <= columns) return std::string(shorter);
+    return "80x25";
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
+
+TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
+
+std::uint64_t TerminalFrontEnd::Now_Us() { return (Monotonic_Ns() - start_ns_) / 1000; }
+
+void TerminalFrontEnd::Set_Modes() {
+    // Each mode set on taking the terminal is undone on giving it back, and
+    // only those.  A cancel first ends any sequence a signal may have cut
+    // short.
+    std::string enter, restore = "\x18";
+    bool extended = profile_.extended_modes;
+    if (extended) restore += "\x1b[?2026l";
+    restore += "\x1b[0m";
+    if (extended) enter += MetaSendsEscapeOn;
+    if (profile_.mouse) {
+        enter += MouseOn;
+        restore += MouseOff;
+    }
+    if (kitty_pushed_) {
+        enter += KittyPush;
+        restore += KittyPop;
+    }
+    if (extended) {
+        restore += MetaSendsEscapeBack;
+        restore += profile_.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    }
+    restore += "\x1b[?25h";
+    // A small window asked to grow to the PC's 80x25 is given its own size
+    // back.
+    if (grown_from_) {
+        enter += Window_Size_Request({std::max(grown_from_->columns, TextFrame::Columns),
+                                      std::max(grown_from_->rows, TextFrame::Rows)});
+        restore += Window_Size_Request(*grown_from_);
+    }
+    Guard_Set_Modes(enter, restore);
+}
+
+bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
+    auto profile = Detect_Profile(env, error);
+    if (!profile) return false;
+    profile_ = *profile;
+    renderer_ = FrameRenderer(profile_);
+    if (!device_.Open(error)) return false;
+    if (!Guard_Start_Up(device_.Fd(), device_.Saved(), device_.Raw(), "", "")) {
+        error = "cannot set up the terminal (no pipe)";
+        return false;
+    }
+    // The size before anything is asked of the terminal.
+    size_ = device_.Size();
+    grown_from_.reset();
+    if (profile_.extended_modes && (size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows))
+        grown_from_ = size_;
+    Set_Modes();
+    // Started in the background, this stops until the shell's fg, which
+    // takes the terminal over and sets the modes.
+    if (!device_.Enter_Raw()) {
+        Guard_Release();
+        error = "the terminal cannot be put in raw mode";
+        return false;
+    }
+    open_ = true;
+    // The modes, once for this taking of the terminal.
+    Guard_Enter();
+    size_ = device_.Size();
+    std::string start(profile_.extended_modes ? KeyboardProbe : DeviceAttributesProbe);
+    // What the terminal showed scrolls up into its history; the screen
+    // starts blank.
+    start += "\x1b[0m\x1b[" + std::to_string(size_.rows) + "H" + std::string(std::size_t(size_.rows), '\n') +
+             "\x1b[H\x1b[2J";
+    device_.Write(start);
+    Guard_Awaiting_Reply(true);
+    renderer_.Invalidate();
+    return true;
+}
+
+void TerminalFrontEnd::Close() {
+    if (!open_) return;
+    open_ = false;
+    if (presented_) device_.Write(renderer_.Leave(last_frame_, Options_For(last_frame_, Now_Us())));
+    Guard_Release();
+}
+
+void TerminalFrontEnd::Program_Ended(Machine& machine, int) {
+    if (!open_) return;
+    // Replies still on their way are taken here rather than left to the shell.
+    if (device_.Wait(-1, 0).input && !hung_up_) Read_Input(machine, Now_Us());
+    // The note about a small terminal must not outlive the program: the
+    // screen it leaves stays for the user to read.
+    note_until_us_ = 0;
+    Present(machine, Now_Us());
+    Close();
+}
+
+RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_t now_us) const {
+    RenderOptions o;
+    o.terminal_columns = size_.columns;
+    RenderView& v = o.view;
+    v.columns = std::min(size_.columns, TextFrame::Columns);
+    v.rows = std::min(size_.rows, TextFrame::Rows);
+    // A short terminal shows the bottom rows (the status line), scrolled up
+    // as far as needed to keep a visible cursor in view; a narrow one
+    // follows the cursor across.
+    v.top = TextFrame::Rows - v.rows;
+    if (frame.cursor.visible) {
+        v.top = std::min(v.top, frame.cursor.row);
+        v.left = std::clamp(frame.cursor.column - (v.columns - 1), 0, TextFrame::Columns - v.columns);
+    }
+    o.blink_visible = Blink_Visible(now_us);
+    if (Note_Showing(now_us)) {
+        char note[160];
+        std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
+                      size_.columns, size_.rows);
+        o.note = Note_To_Fit(note, v.columns);
+    }
+    return o;
+}
+
+bool TerminalFrontEnd::Dirty(const Machine& machine, std::uint64_t now_us) const {
+    if (!presented_ || repaint_ || machine.Screen_Generation() != presented_generation_) return true;
+    if (frame_blinks_ && Blink_Visible(now_us) != presented_blink_visible_) return true;
+    return presented_note_ != Note_Showing(now_us);
+}
+
+bool TerminalFrontEnd::Note_Showing(std::uint64_t now_us) const {
+    bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
+    return small && now_us < note_until_us_;
+}
+
+void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
+    if (!open_) return;
+    if (!note_shown_ && (size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows)) {
+        note_shown_ = true;
+        note_until_us_ = now_us + NoteUs;
+    }
+    last_frame_ = Draw_Text_Frame(machine.Display());
+    RenderOptions options = Options_For(last_frame_, now_us);
+    std::string bytes = renderer_.Render(last_frame_, options);
+    if (!bytes.empty()) device_.Write(bytes);
+    presented_ = true;
+    repaint_ = false;
+    presented_generation_ = machine.Screen_Generation();
+    presented_blink_visible_ = options.blink_visible;
+    presented_note_ = !options.note.empty();
+    frame_blinks_ = std::any_of(last_frame_.cells.begin(), last_frame_.cells.end(),
+                                [](const FrameCell& c) { return c.blink; });
+    // A big frame (a fade step over a full screen) holds the next one back
+    // a little longer, so that a slow link is not flooded.
+    next_frame_us_ = now_us + std::max<std::uint64_t>(FrameUs, bytes.size() * 4);
+}
+
+void TerminalFrontEnd::Handle_Notices() {
+    char notes[64];
+    for (;;) {
+        ssize_t n = ::read(Guard_Notice_Fd(), notes, sizeof notes);
+        if (n <= 0) break;
+        // Resized or continued: the terminal may show anything now.
+        size_ = device_.Size();
+        device_.Write("\x1b[0m\x1b[H\x1b[2J");
+        renderer_.Invalidate();
+        repaint_ = true;
+    }
+}
+
+void TerminalFrontEnd::Mouse_Report(Machine& machine, const MouseReport& report) {
+    RenderOptions o = Options_For(last_frame_, Now_Us());
+    std::pair<int, int> cell{report.column - 1 + o.view.left, report.row - 1 + o.view.top};
+    if (mouse_cell_) {
+        int dx = cell.first - mouse_cell_->first, dy = cell.second - mouse_cell_->second;
+        if (dx || dy) machine.Mouse_Move_By(dx * 8, dy * 8);
+    }
+    mouse_cell_ = cell;
+    if (report.left != mouse_left_ || report.right != mouse_right_) {
+        mouse_left_ = report.left;
+        mouse_right_ = report.right;
+        machine.Mouse_Buttons(report.left, report.right);
+    }
+}
+
+bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
+    bool arrived = false;
+    for (const InputEvent& e : decoder_.Take(now_us / 1000)) {
+        switch (e.kind) {
+            case EventKind::Key:
+                machine.Type_Key(e.scan, e.character);
+                arrived = true;
+                break;
+            case EventKind::CtrlBreak:
+                machine.Press_Ctrl_Break();
+                arrived = true;
+                break;
+            case EventKind::Mouse:
+                Mouse_Report(machine, e.mouse);
+                arrived = true;
+                break;
+            case EventKind::Bell:
+                device_.Write("\a");
+                break;
+            case EventKind::Reply:
+                if (e.reply == ReplyKind::KeyboardFlags && !device_attributes_seen_ && !kitty_pushed_) {
+                    // Esc then arrives as a sequence of its own, without a wait.
+                    kitty_pushed_ = true;
+                    Set_Modes();
+                    device_.Write(KittyPush);
+                } else if (e.reply == ReplyKind::DeviceAttributes) {
+                    device_attributes_seen_ = true;
+                    Guard_Awaiting_Reply(false);
+                }
+                break;
+        }
+    }
+    return arrived;
+}
+
+bool TerminalFrontEnd::Read_Input(Machine& machine, std::uint64_t now_us) {
+    if (hung_up_) return false;
+    std::uint8_t buffer[4096];
+    std::optional<std::size_t> read = device_.Read(buffer, sizeof buffer);
+    if (!read) {
+        // The terminal is gone: end as a hang-up does.
+        hung_up_ = true;
+        ::raise(SIGHUP);
+        return false;
+    }
+    std::size_t n = *read;
+    if (n == 0) return false;
+    Modifiers held;
+    if (profile_.linux_console) {
+        held = device_.Console_Modifiers().value_or(Modifiers{});
+        held.linux_console = true;
+    }
+    decoder_.Feed(std::span<const std::uint8_t>(buffer, n), now_us / 1000, held);
+    return Deliver(machine, now_us);
+}
+
+void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool until_input) {
+    for (;;) {
+        std::uint64_t now = Now_Us();
+        bool arrived = false;
+        if (auto due = decoder_.Pending_Timeout(); due && now / 1000 >= *due) {
+            // Bytes that came while the program was busy are read before a
+            // lone Esc is timed out: they may be the rest of its sequence.
+            TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), 0);
+            if (ready.notice) Handle_Notices();
+            if (ready.input && !hung_up_) arrived = Read_Input(machine, now);
+            arrived = Deliver(machine, now) || arrived;
+        }
+        if (Dirty(machine, now) && now >= next_frame_us_) Present(machine, now);
+        if ((until_input && arrived) || now >= deadline_us) return;
+
+        std::uint64_t wake = deadline_us;
+        if (Dirty(machine, now)) wake = std::min(wake, next_frame_us_);
+        if (auto due = decoder_.Pending_Timeout()) wake = std::min(wake, *due * 1000);
+        if (frame_blinks_) wake = std::min(wake, (now / BlinkPhaseUs + 1) * BlinkPhaseUs);
+        if (Note_Showing(now)) wake = std::min(wake, note_until_us_);
+        std::int64_t timeout = wake > now ? std::int64_t(wake - now) : 0;
+        TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), hung_up_ ? std::min<std::int64_t>(timeout, 100000) : timeout);
+        if (ready.notice) Handle_Notices();
+        if (ready.input && !hung_up_ && Read_Input(machine, Now_Us()) && until_input) {
+            if (Dirty(machine, Now_Us()) && Now_Us() >= next_frame_us_) Present(machine, Now_Us());
+            return;
+        }
+    }
+}
+
+void TerminalFrontEnd::Delay(Machine& machine, std::uint64_t us) {
+    if (!open_) return;
+    Run_Until(machine, Now_Us() + us, false);
+}
+
+void TerminalFrontEnd::Pump(Machine& machine) {
+    if (!open_) return;
+    std::uint64_t now = Now_Us();
+    if (now >= next_input_check_us_) {
+        // At most once a millisecond: a program polling in a tight loop
+        // costs one poll() a millisecond, not one a poll.
+        next_input_check_us_ = now + 1000;
+        TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), 0);
+        if (ready.notice) Handle_Notices();
+        if (ready.input && !hung_up_) Read_Input(machine, now);
+        if (auto due = decoder_.Pending_Timeout(); due && now / 1000 >= *due) Deliver(machine, now);
+    }
+    if (now >= next_frame_us_ && Dirty(machine, now)) Present(machine, now);
+}
+
+void TerminalFrontEnd::Idle(Machine& machine) {
+    if (!open_) return;
+    std::uint64_t now = Now_Us();
+    // A program waiting for input shows its screen now.
+    if (Dirty(machine, now)) Present(machine, now);
+    Run_Until(machine, now + IdleLimitUs, true);
+}
+
+void TerminalFrontEnd::Tone(unsigned hz) {
+    if (open_ && hz != 0 && !tone_on_) device_.Write("\a");
+    tone_on_ = hz != 0;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,104 @@
+// The user's terminal as the virtual PC's screen, keyboard, mouse and
+// speaker.  The screen is drawn on the terminal's main screen from the
+// frame the adapter shows, diffed against what the terminal already shows,
+// at most about 60 times a second and whenever the program waits for
+// input; input is decoded into BIOS keys, Ctrl-Break and mouse motion; a
+// tone rings the bell.  A waiting program blocks in poll() on the terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/front_ends/front_end.h"
+#include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/key_decoder.h"
+#include "platform/front_ends/terminal/terminal_device.h"
+#include "platform/front_ends/terminal/terminal_profile.h"
+#include "platform/pc/text_frame.h"
+
+namespace platform::terminal {
+
+class TerminalFrontEnd : public FrontEnd {
+public:
+    TerminalFrontEnd();
+    ~TerminalFrontEnd() override;
+
+    // Takes over the user's terminal.  False, with a one-line reason and
+    // nothing written, when there is no terminal fit to use.
+    bool Open(std::string& error, const Environment& env = Process_Environment());
+    // Gives the terminal back: the last screen stays, the cursor stands
+    // where the emulated cursor stands, every mode is as it was.
+    void Close();
+
+    bool Has_Mouse() const override { return open_ && profile_.mouse; }
+    std::uint64_t Now_Us() override;
+    void Delay(Machine& machine, std::uint64_t us) override;
+    void Pump(Machine& machine) override;
+    void Idle(Machine& machine) override;
+    void Tone(unsigned hz) override;
+    void Program_Ended(Machine& machine, int status) override;
+
+    // Shortest time between two frames.
+    static constexpr std::uint64_t FrameUs = 1000000 / 60;
+    // Each phase of blinking text (16 frames of a 70 Hz display).
+    static constexpr std::uint64_t BlinkPhaseUs = 228571;
+    // The longest the program is kept waiting in Idle with nothing to do.
+    static constexpr std::uint64_t IdleLimitUs = 500000;
+    // How long the note about a small terminal stays.
+    static constexpr std::uint64_t NoteUs = 5000000;
+
+private:
+    // Runs the terminal until Deadline_Us, or until input reached the
+    // machine when Until_Input.
+    void Run_Until(Machine& machine, std::uint64_t deadline_us, bool until_input);
+    // Reads what the terminal sent and hands it to the machine; true when a
+    // key, Ctrl-Break or mouse report arrived.
+    bool Read_Input(Machine& machine, std::uint64_t now_us);
+    bool Deliver(Machine& machine, std::uint64_t now_us);
+    void Handle_Notices();
+    bool Dirty(const Machine& machine, std::uint64_t now_us) const;
+    // The note about a small terminal is on the screen: still small, and
+    // within the note's time.
+    bool Note_Showing(std::uint64_t now_us) const;
+    void Present(Machine& machine, std::uint64_t now_us);
+    RenderOptions Options_For(const TextFrame& frame, std::uint64_t now_us) const;
+    void Mouse_Report(Machine& machine, const MouseReport& report);
+    void Set_Modes();
+    bool Blink_Visible(std::uint64_t now_us) const { return (now_us / BlinkPhaseUs) % 2 == 0; }
+
+    TerminalProfile profile_;
+    TerminalDevice device_;
+    KeyDecoder decoder_;
+    FrameRenderer renderer_;
+    TerminalSize size_;
+    // The size the terminal had when it was asked to grow to 80x25.
+    std::optional<TerminalSize> grown_from_;
+    bool open_ = false;
+    std::uint64_t start_ns_ = 0;
+
+    // What was presented last.
+    TextFrame last_frame_;
+    bool presented_ = false;
+    std::uint64_t presented_generation_ = 0;
+    bool presented_blink_visible_ = true;
+    bool presented_note_ = false;
+    bool frame_blinks_ = false;
+    bool repaint_ = false;
+    std::uint64_t next_frame_us_ = 0;
+    std::uint64_t next_input_check_us_ = 0;
+
+    std::uint64_t note_until_us_ = 0;
+    bool note_shown_ = false;
+
+    // Keyboard protocol negotiation.
+    bool device_attributes_seen_ = false;
+    bool kitty_pushed_ = false;
+
+    std::optional<std::pair<int, int>> mouse_cell_;  // the last report's screen cell
+    bool mouse_left_ = false, mouse_right_ = false;
+    bool tone_on_ = false;
+    bool hung_up_ = false;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,60 @@
+// What the user's terminal can show and how it wants to be spoken to,
+// worked out from its environment alone: the colour depth, the cursor-shape
+// dialect, and whether it can be used at all.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::terminal {
+
+enum class ColourMode {
+    Monochrome,  // NO_COLOR: bold and reverse video only
+    Ansi16,      // the terminal's own 16 colours
+    Palette256,  // the fixed 6x6x6 cube and the grey ramp
+    TrueColour,  // 24-bit SGR colours
+};
+
+enum class CursorDialect {
+    Decscusr,      // CSI Ps SP q
+    LinuxConsole,  // CSI ? N c
+};
+
+struct TerminalProfile {
+    ColourMode colours = ColourMode::Ansi16;
+    CursorDialect cursor = CursorDialect::Decscusr;
+    bool linux_console = false;
+    // Erased cells take the current background colour (otherwise blanks in
+    // a colour are written out).
+    bool background_colour_erase = true;
+    // The modes beyond a VT100's: cursor shapes, synchronized output,
+    // metaSendsEscape, the keyboard protocol's probe, window resizing.
+    bool extended_modes = true;
+    // Mouse reports are asked for.
+    bool mouse = true;
+};
+
+// Environment look-up: the value of a variable, or nothing when unset.
+using Environment = std::function<std::optional<std::string>(const char* name)>;
+Environment Process_Environment();
+
+// What the terminfo entry for a terminal type says, where one is installed.
+struct TerminfoEntry {
+    int colours = 0;  // 0: the entry knows no colours
+    bool background_colour_erase = false;
+};
+std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term);
+using TerminfoLookup = std::function<std::optional<TerminfoEntry>(const std::string& term)>;
+
+// The profile for the environment given, or an error line when the terminal
+// cannot show the screen (TERM unset, empty or dumb).  Entry_Of tells what
+// the terminal type's terminfo entry says; without an entry the type's name
+// decides.  An entry that knows no colours is a terminal of text alone:
+// bold and reverse as with NO_COLOR, and none of the extended modes.
+// Inside GNU screen (STY set) no mouse reports are asked for: screen then
+// holds a lone Esc back until the next key.
+std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error,
+                                              const TerminfoLookup& entry_of = Terminfo_Entry);
+
+}  // namespace platform::terminal

@@ -1,0 +1,202 @@
+#include "platform/front_ends/terminal/terminal_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/pc/cp437.h"
+
+namespace platform::terminal {
+
+namespace {
+
+int Distance(Rgb a, int r, int g, int b) {
+    int dr = a.r - r, dg = a.g - g, db = a.b - b;
+    return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+}
+
+// The standard 16 colours in the ANSI order, as a VGA shows them.
+constexpr std::array<Rgb, 16> AnsiColours = {{
+    {0, 0, 0},       {170, 0, 0},     {0, 170, 0},     {170, 85, 0},
+    {0, 0, 170},     {170, 0, 170},   {0, 170, 170},   {170, 170, 170},
+    {85, 85, 85},    {255, 85, 85},   {85, 255, 85},   {255, 255, 85},
+    {85, 85, 255},   {255, 85, 255},  {85, 255, 255},  {255, 255, 255},
+}};
+
+constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int Nearest_Level(int c) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+        if (std::abs(c - CubeLevels[i]) < std::abs(c - CubeLevels[best])) best = i;
+    return best;
+}
+
+int Luminance(Rgb c) { return 2 * c.r + 5 * c.g + c.b; }
+
+void Append_Number(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+int Nearest_Ansi16(Rgb colour) {
+    int best = 0, best_distance = INT_MAX;
+    for (int i = 0; i < 16; ++i) {
+        int d = Distance(colour, AnsiColours[i].r, AnsiColours[i].g, AnsiColours[i].b);
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return best;
+}
+
+int Nearest_256(Rgb colour) {
+    int r = Nearest_Level(colour.r), g = Nearest_Level(colour.g), b = Nearest_Level(colour.b);
+    int cube = 16 + 36 * r + 6 * g + b;
+    int cube_distance = Distance(colour, CubeLevels[r], CubeLevels[g], CubeLevels[b]);
+    int grey_step = std::clamp((colour.r + colour.g + colour.b) / 3 - 8 + 5, 0, 239) / 10;
+    int grey = 8 + 10 * std::min(grey_step, 23);
+    int grey_distance = Distance(colour, grey, grey, grey);
+    return grey_distance < cube_distance ? 232 + std::min(grey_step, 23) : cube;
+}
+
+Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
+    Pen pen;
+    switch (mode) {
+        case ColourMode::TrueColour:
+            pen.fg = std::uint32_t(fg.r) << 16 | std::uint32_t(fg.g) << 8 | fg.b;
+            pen.bg = std::uint32_t(bg.r) << 16 | std::uint32_t(bg.g) << 8 | bg.b;
+            break;
+        case ColourMode::Palette256:
+            pen.fg = std::uint32_t(Nearest_256(fg));
+            pen.bg = std::uint32_t(Nearest_256(bg));
+            break;
+        case ColourMode::Ansi16:
+            pen.fg = std::uint32_t(Nearest_Ansi16(fg));
+            pen.bg = std::uint32_t(Nearest_Ansi16(bg));
+            break;
+        case ColourMode::Monochrome:
+            pen.reverse = Luminance(bg) > Luminance(fg);
+            // Bright text (white, yellow, the light colours) shows bold.
+            pen.bold = !pen.reverse && Luminance(fg) > Luminance(Rgb{170, 170, 170});
+            break;
+    }
+    return pen;
+}
+
+void Append_Utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string TerminalWriter::Move_Sequence(int column, int row) const {
+    // Absolute: CSI row ; column H, shortened where a parameter is 1.
+    std::string best = "\x1b[";
+    if (row > 0 || column > 0) best += std::to_string(row + 1);
+    if (column > 0) {
+        best += ';';
+        best += std::to_string(column + 1);
+    }
+    best += "H";
+    if (!cursor_known_) return best;
+    auto consider = [&](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    auto count = [](int n) { return n == 1 ? std::string() : std::to_string(n); };
+    if (row == row_) {
+        if (column > column_) consider("\x1b[" + count(column - column_) + "C");
+        if (column < column_) consider(column_ - column == 1 ? std::string("\b") : "\x1b[" + count(column_ - column) + "D");
+        if (column == 0) consider("\r");
+        consider("\x1b[" + std::to_string(column + 1) + "G");
+    } else if (column == column_) {
+        if (row > row_) consider("\x1b[" + count(row - row_) + "B");
+        else consider("\x1b[" + count(row_ - row) + "A");
+    }
+    return best;
+}
+
+std::size_t TerminalWriter::Move_Cost(int column, int row) const {
+    if (cursor_known_ && column == column_ && row == row_) return 0;
+    return Move_Sequence(column, row).size();
+}
+
+void TerminalWriter::Move_To(int column, int row) {
+    if (cursor_known_ && column == column_ && row == row_) return;
+    out_ += Move_Sequence(column, row);
+    cursor_known_ = true;
+    column_ = column;
+    row_ = row;
+}
+
+void TerminalWriter::Set_Pen(const Pen& pen) {
+    if (pen_known_ && pen == pen_) return;
+    out_ += "\x1b[";
+    if (mode_ == ColourMode::Monochrome) {
+        out_ += "0";
+        if (pen.bold) out_ += ";1";
+        if (pen.reverse) out_ += ";7";
+    } else {
+        bool first = true;
+        auto part = [&](auto&& append) {
+            if (!first) out_ += ';';
+            first = false;
+            append();
+        };
+        if (!pen_known_) part([&] { out_ += "0"; });
+        auto colour = [&](std::uint32_t c, bool background) {
+            switch (mode_) {
+                case ColourMode::TrueColour:
+                    out_ += background ? "48;2;" : "38;2;";
+                    Append_Number(out_, int(c >> 16));
+                    out_ += ';';
+                    Append_Number(out_, int((c >> 8) & 0xFF));
+                    out_ += ';';
+                    Append_Number(out_, int(c & 0xFF));
+                    break;
+                case ColourMode::Palette256:
+                    out_ += background ? "48;5;" : "38;5;";
+                    Append_Number(out_, int(c));
+                    break;
+                default:
+                    Append_Number(out_, int(c < 8 ? (background ? 40 : 30) + c : (background ? 100 : 90) + c - 8));
+                    break;
+            }
+        };
+        if (!pen_known_ || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
+        if (!pen_known_ || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
+    }
+    out_ += "m";
+    pen_ = pen;
+    pen_known_ = true;
+}
+
+void TerminalWriter::Put(std::uint8_t code) {
+    char32_t glyph = Cp437_To_Unicode(code);
+    // Never a control character: whatever the table says, a cell shows a
+    // printable glyph.
+    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) glyph = U' ';
+    Append_Utf8(out_, glyph);
+    ++column_;
+    // At the last column the terminal holds the cursor there with a wrap
+    // pending; where the next glyph goes then differs between terminals.
+    if (column_ >= columns_) cursor_known_ = false;
+}
+
+void TerminalWriter::Erase(int count) {
+    out_ += "\x1b[";
+    if (count != 1) Append_Number(out_, count);
+    out_ += "X";
+}
+
+}  // namespace platform::terminal

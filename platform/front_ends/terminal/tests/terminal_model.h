@@ -1,0 +1,201 @@
+// A small model of a terminal for the renderer's tests: it takes the bytes
+// the renderer writes and keeps the cells, pens and cursor a terminal would
+// show, and notes anything it does not expect (a control byte in text, an
+// unknown sequence, a write past the screen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/front_ends/terminal/terminal_writer.h"
+
+namespace platform::terminal::testing {
+
+class TerminalModel {
+public:
+    struct Cell {
+        char32_t glyph = U'?';
+        Pen pen;
+    };
+    TerminalModel(ColourMode mode, int columns = 80, int rows = 25)
+        : mode_(mode), columns_(columns), rows_(rows), cells_(std::size_t(columns * rows)) {}
+
+    void Apply(std::string_view bytes);
+
+    const Cell& At(int x, int y) const { return cells_[std::size_t(y * columns_ + x)]; }
+    int Cursor_X() const { return x_; }
+    int Cursor_Y() const { return y_; }
+    bool Cursor_Visible() const { return cursor_visible_; }
+    int Cursor_Shape() const { return cursor_shape_; }
+    bool Synchronized() const { return synchronized_; }
+    const std::vector<std::string>& Faults() const { return faults_; }
+    // Without background colour erase, erased cells take the default
+    // colours, as in GNU screen.
+    void Set_Background_Colour_Erase(bool on) { bce_ = on; }
+
+private:
+    void Csi(std::string_view params, char final, bool question, bool space);
+    void Sgr(const std::vector<int>& p);
+    void Put(char32_t c);
+
+    ColourMode mode_;
+    int columns_, rows_;
+    std::vector<Cell> cells_;
+    int x_ = 0, y_ = 0;
+    bool wrap_pending_ = false;
+    Pen pen_;
+    bool cursor_visible_ = true;
+    int cursor_shape_ = 0;
+    bool synchronized_ = false;
+    bool bce_ = true;
+    std::vector<std::string> faults_;
+};
+
+inline void TerminalModel::Put(char32_t c) {
+    if (wrap_pending_) {
+        wrap_pending_ = false;
+        x_ = 0;
+        if (++y_ >= rows_) {
+            faults_.push_back("scrolled");
+            y_ = rows_ - 1;
+        }
+    }
+    cells_[std::size_t(y_ * columns_ + x_)] = {c, pen_};
+    if (x_ + 1 >= columns_) wrap_pending_ = true;
+    else ++x_;
+}
+
+inline void TerminalModel::Sgr(const std::vector<int>& p) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        int v = p[i];
+        if (v == 0) pen_ = Pen{};
+        else if (v == 1) pen_.bold = true;
+        else if (v == 7) pen_.reverse = true;
+        else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+            std::uint32_t c = 0;
+            if (p[i + 1] == 2 && i + 4 < p.size()) {
+                c = std::uint32_t(p[i + 2]) << 16 | std::uint32_t(p[i + 3]) << 8 | std::uint32_t(p[i + 4]);
+                i += 4;
+            } else if (p[i + 1] == 5 && i + 2 < p.size()) {
+                c = std::uint32_t(p[i + 2]);
+                i += 2;
+            } else {
+                faults_.push_back("bad extended colour");
+            }
+            (v == 38 ? pen_.fg : pen_.bg) = c;
+        } else if (v >= 30 && v <= 37) pen_.fg = std::uint32_t(v - 30);
+        else if (v >= 90 && v <= 97) pen_.fg = std::uint32_t(v - 90 + 8);
+        else if (v >= 40 && v <= 47) pen_.bg = std::uint32_t(v - 40);
+        else if (v >= 100 && v <= 107) pen_.bg = std::uint32_t(v - 100 + 8);
+        else faults_.push_back("unknown SGR " + std::to_string(v));
+    }
+}
+
+inline void TerminalModel::Csi(std::string_view params, char final, bool question, bool space) {
+    std::vector<int> p;
+    int n = 0;
+    bool any = false;
+    for (char c : params) {
+        if (c == ';') {
+            p.push_back(any ? n : 0);
+            n = 0;
+            any = false;
+        } else {
+            n = n * 10 + (c - '0');
+            any = true;
+        }
+    }
+    if (any || !params.empty()) p.push_back(any ? n : 0);
+    auto arg = [&](std::size_t i, int dflt) { return i < p.size() && p[i] != 0 ? p[i] : dflt; };
+    if (question) {
+        int mode = arg(0, 0);
+        if (final == 'h' || final == 'l') {
+            bool on = final == 'h';
+            if (mode == 25) cursor_visible_ = on;
+            else if (mode == 2026) synchronized_ = on;
+            else faults_.push_back("unknown mode " + std::to_string(mode));
+        } else if (final == 'c') {
+            cursor_shape_ = mode;
+        } else {
+            faults_.push_back(std::string("unknown private sequence ") + final);
+        }
+        return;
+    }
+    if (space) {
+        if (final == 'q') cursor_shape_ = arg(0, 0);
+        else faults_.push_back("unknown SP sequence");
+        return;
+    }
+    bool moves = true;
+    switch (final) {
+        case 'H': y_ = arg(0, 1) - 1; x_ = arg(1, 1) - 1; break;
+        case 'G': x_ = arg(0, 1) - 1; break;
+        case 'C': x_ += arg(0, 1); break;
+        case 'D': x_ -= arg(0, 1); break;
+        case 'A': y_ -= arg(0, 1); break;
+        case 'B': y_ += arg(0, 1); break;
+        case 'X':
+            moves = false;
+            for (int i = 0; i < arg(0, 1) && x_ + i < columns_; ++i)
+                cells_[std::size_t(y_ * columns_ + x_ + i)] = {U' ', bce_ ? pen_ : Pen{}};
+            break;
+        case 'm': moves = false; Sgr(p.empty() ? std::vector<int>{0} : p); break;
+        default: faults_.push_back(std::string("unknown CSI ") + final); return;
+    }
+    if (moves) wrap_pending_ = false;
+    if (x_ < 0 || x_ >= columns_ || y_ < 0 || y_ >= rows_) faults_.push_back("cursor off screen");
+}
+
+inline void TerminalModel::Apply(std::string_view b) {
+    std::size_t i = 0;
+    while (i < b.size()) {
+        auto c = static_cast<unsigned char>(b[i]);
+        if (c == 0x1B) {
+            if (i + 1 < b.size() && b[i + 1] == '[') {
+                std::size_t j = i + 2;
+                bool question = j < b.size() && b[j] == '?';
+                if (question) ++j;
+                std::size_t start = j;
+                while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';')) ++j;
+                bool space = j < b.size() && b[j] == ' ';
+                std::size_t end = j;
+                if (space) ++j;
+                if (j >= b.size()) {
+                    faults_.push_back("truncated CSI");
+                    return;
+                }
+                Csi(b.substr(start, end - start), b[j], question, space);
+                i = j + 1;
+            } else {
+                faults_.push_back("escape other than CSI");
+                i += 2;
+            }
+        } else if (c == '\r') {
+            x_ = 0;
+            wrap_pending_ = false;
+            ++i;
+        } else if (c == '\b') {
+            if (!wrap_pending_ && x_ > 0) --x_;
+            wrap_pending_ = false;
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            faults_.push_back("control byte " + std::to_string(int(c)) + " in text");
+            ++i;
+        } else {
+            char32_t cp = c;
+            int extra = 0;
+            if (c >= 0xF0) cp = c & 0x07, extra = 3;
+            else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
+            else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
+            for (int k = 1; k <= extra && i + std::size_t(k) < b.size(); ++k)
+                cp = cp << 6 | (static_cast<unsigned char>(b[i + std::size_t(k)]) & 0x3F);
+            if (cp >= 0x80 && cp < 0xA0) faults_.push_back("C1 control in text");
+            Put(cp);
+            i += std::size_t(1 + extra);
+        }
+    }
+}
+
+}  // namespace platform::terminal::testing

@@ -1,0 +1,38 @@
+#include "platform/run_time/program.h"
+
+#include <memory>
+
+#include "platform/run_time/console.h"
+#include "platform/run_time/heap.h"
+
+namespace platform {
+
+namespace {
+Machine* running = nullptr;
+}
+
+Machine& The_Machine() { return *running; }
+bool Machine_Running() { return running != nullptr; }
+
+void Halt(int status) { throw ProgramStop{status, false}; }
+
+ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main) {
+    auto machine = std::make_unique<Machine>(front_end, config);
+    Machine* outer = running;
+    running = machine.get();
+    ProgramResult result;
+    front_end.Program_Started(*machine);
+    try {
+        Heap_Start_Up(config.heap_capacity);
+        Console_Start_Up();
+        main();
+    } catch (const ProgramStop& stop) {
+        result.exit_status = stop.status;
+        result.input_exhausted = stop.input_exhausted;
+    }
+    front_end.Program_Ended(*machine, result.exit_status);
+    running = outer;
+    return result;
+}
+
+}  // namespace platform

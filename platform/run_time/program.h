@@ -1,0 +1,37 @@
+#pragma once
+// Running a program on a virtual PC: the run time starts, the console starts,
+// the program's main block runs, and the program ends with an exit status,
+// from any depth, through Halt.
+#include <functional>
+
+#include "platform/pc/machine.h"
+
+namespace platform {
+
+// Thrown by Halt and caught only by Run_Program: it unwinds the program
+// from wherever it ends (inside a key read, a form, a fade).
+struct ProgramStop {
+    int status = 0;
+    // The headless front end ran out of scripted input while the program
+    // waited for more.
+    bool input_exhausted = false;
+};
+
+struct ProgramResult {
+    int exit_status = 0;
+    bool input_exhausted = false;
+};
+
+// Makes a machine for Front_End, starts the run time and the console on it,
+// runs Main and returns how the program ended.  Main returning counts as
+// exit status 0.
+ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main);
+
+// The machine of the running program.
+Machine& The_Machine();
+bool Machine_Running();
+
+// Ends the program with Status.
+[[noreturn]] void Halt(int status);
+
+}  // namespace platform
