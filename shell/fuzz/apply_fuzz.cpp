@@ -9,8 +9,10 @@
 //   no longer than them, the edit position within the text and the field,
 //   the cursor on the screen column of that input position;
 // - every file the run leaves is an application file of one of the forms,
-//   with exactly its form's number of lines, each ended by CR LF and no
-//   longer than its field, and no temporary file is left;
+//   named by a prefix of at most the form's length without the characters a
+//   DOS name cannot hold, with exactly its form's number of lines, each
+//   ended by CR LF, no longer than its field and without control
+//   characters; no temporary file is left;
 // - the program either waits for input when the input runs out, or ends
 //   with one of its exit statuses (0, 10 after a field-engine error, 255
 //   after Ctrl-Break); it never keeps running long after the last input
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,6 +46,7 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/key_names.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
@@ -100,11 +104,32 @@ const forms::FormDefinition* Form_With_Suffix(const std::string& name) {
     return nullptr;
 }
 
+// The name's prefix, back in code page 437: at most the form's prefix
+// length, none of the characters a DOS file name cannot hold.
+void Check_Name(const std::string& name, const forms::FormDefinition& form) {
+    const std::string host = name.substr(0, name.size() - form.Suffix.size());
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < host.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length && i + k < host.size(); ++k) cp = cp << 6 | (host[i + k] & 0x3F);
+        i += length;
+        const std::optional<std::uint8_t> code = platform::terminal::Unicode_To_Cp437(cp);
+        if (!code) Fail(name + ": a name character that is not code page 437");
+        if (*code <= ' ' || forms::NotInFileNames.find(char(*code)) != std::string_view::npos) {
+            Fail(name + ": a character a DOS name cannot hold");
+        }
+    }
+    if (characters > form.PrefixLength) Fail(name + ": a prefix longer than the form's");
+}
+
 void Check_Files(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         const forms::FormDefinition* form = Form_With_Suffix(name);
         if (!form || !entry.is_regular_file()) Fail("a file of no form left behind: " + name);
+        Check_Name(name, *form);
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::size_t start = 0;
@@ -118,7 +143,9 @@ void Check_Files(const fs::path& folder) {
             if (line.size() > form->Fields[std::size_t(lines - 1)].Picture.size()) {
                 Fail(name + ": line " + std::to_string(lines) + " longer than its field");
             }
-            if (line.find_first_of("\r\n") != std::string_view::npos) Fail(name + ": a line end inside a line");
+            for (char c : line) {
+                if (static_cast<unsigned char>(c) < 0x20) Fail(name + ": a control character in line " + std::to_string(lines));
+            }
             start = end + 2;
         }
         if (lines != form->FieldCount) {
