@@ -2,7 +2,8 @@
 // palettes, DAC contents, cursors, views and notes, frame after frame.
 //
 // What must hold after every frame, replayed on the model terminal of the
-// renderer's tests:
+// renderer's tests (erasing in the current background colour or in the
+// default one, as the profile says):
 // - no control byte of cell content (nor of the note) reaches the
 //   terminal, no unknown sequence, nothing written past the terminal's
 //   edge, no scrolling;
@@ -182,14 +183,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ColourMode mode = in.PickValueInArray(
         {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16, ColourMode::Monochrome});
     const CursorDialect dialect = in.ConsumeBool() ? CursorDialect::Decscusr : CursorDialect::LinuxConsole;
-    FrameRenderer renderer({mode, dialect, dialect == CursorDialect::LinuxConsole});
+    TerminalProfile profile;
+    profile.colours = mode;
+    profile.cursor = dialect;
+    profile.linux_console = dialect == CursorDialect::LinuxConsole;
+    profile.background_colour_erase = in.ConsumeBool();
+    profile.extended_modes = in.ConsumeBool();
+    FrameRenderer renderer(profile);
+    // A terminal that shows what it is sent, erasing as this one does.
+    const auto new_terminal = [&](int columns, int rows) {
+        auto terminal = std::make_unique<TerminalModel>(mode, columns, rows);
+        terminal->Set_Background_Colour_Erase(profile.background_colour_erase);
+        return terminal;
+    };
 
     Vga vga;
     vga.Set_Mode_3_Registers();
     vga.Load_Standard_Dac();
     int terminal_rows = 0;
     RenderOptions options = Options(in, terminal_rows);
-    auto model = std::make_unique<TerminalModel>(mode, options.terminal_columns, terminal_rows);
+    auto model = new_terminal(options.terminal_columns, terminal_rows);
 
     const int frames = in.ConsumeIntegralInRange(1, 6);
     for (int frame_no = 0; frame_no < frames; ++frame_no) {
@@ -199,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 0:  // resized: as the front end does, the terminal is forgotten
                     options = Options(in, terminal_rows);
                     renderer.Invalidate();
-                    model = std::make_unique<TerminalModel>(mode, options.terminal_columns, terminal_rows);
+                    model = new_terminal(options.terminal_columns, terminal_rows);
                     break;
                 case 3:  // the view follows the cursor over a small terminal
                     options.view.left = in.ConsumeIntegralInRange(0, TextFrame::Columns - options.view.columns);
@@ -207,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 case 1:  // resumed: whatever the terminal shows is unknown
                     renderer.Invalidate();
-                    model = std::make_unique<TerminalModel>(mode, options.terminal_columns, terminal_rows);
+                    model = new_terminal(options.terminal_columns, terminal_rows);
                     break;
                 case 2:  // the blink phase turns, the note comes or goes
                     options.blink_visible = !options.blink_visible;
