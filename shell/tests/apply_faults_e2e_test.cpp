@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
 
@@ -274,56 +275,96 @@ std::size_t Bells(const TmuxSession& tmux) {
 // The coder form's fields: ten of 21 characters, three of 75.
 int Coder_Width(int field) { return field <= 10 ? 21 : 75; }
 
-// A text of Length characters for round Round of field Field, all
-// different from their neighbours.
-std::string Segment(int round, int field, int length) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string text;
-    for (int i = 0; i < length; ++i) text += kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()];
+// One character of the paste: what the terminal sends (UTF-8), what the
+// program keeps (code page 437).
+struct PastedChar {
+    std::string sent;
+    char kept;
+};
+
+// A text of Length characters for round Round of field Field, each
+// different from its neighbours; letters and digits, with umlauts, a
+// fraction and line-drawing characters among them, which arrive as two or
+// three bytes (and are cut between reads now and then).  Not the line
+// character 196: typed, that is the end key F10.
+std::vector<PastedChar> Segment(int round, int field, int length) {
+    static const std::vector<PastedChar> kAlphabet = [] {
+        std::vector<PastedChar> chars;
+        for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
+            chars.push_back({std::string(1, c), c});
+        }
+        for (const PastedChar& c : {PastedChar{"\xC3\xA4", '\x84'}, PastedChar{"\xC3\xB6", '\x94'},
+                                    PastedChar{"\xC3\xBC", '\x81'}, PastedChar{"\xC3\x9F", '\xE1'},
+                                    PastedChar{"\xC2\xBD", '\xAB'}, PastedChar{"\xE2\x96\x91", '\xB0'},
+                                    PastedChar{"\xE2\x94\x82", '\xB3'}}) {
+            chars.push_back(c);
+        }
+        return chars;
+    }();
+    std::vector<PastedChar> text;
+    for (int i = 0; i < length; ++i) text.push_back(kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()]);
     return text;
+}
+
+std::string Sent(const std::vector<PastedChar>& text) {
+    std::string bytes;
+    for (const PastedChar& c : text) bytes += c.sent;
+    return bytes;
+}
+
+std::string Kept(const std::vector<PastedChar>& text) {
+    std::string bytes;
+    for (const PastedChar& c : text) bytes += c.kept;
+    return bytes;
 }
 
 // 10,000 characters pasted into the coder form at once: round after round,
 // every field filled but for one place and emptied again with Backspace,
 // Tab to the next; in the last round each field filled to the full, and
-// a character left over typed into the full last field, where it beeps.  Every
-// key lost, doubled or out of order would leave another text in a field.
+// characters left over typed into the full last field, where they beep.
+// Every key lost, doubled or out of order would leave another text in a
+// field.
 TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
-    std::string paste;
+    std::vector<PastedChar> paste;
+    const auto add = [&paste](const std::vector<PastedChar>& text) { paste.insert(paste.end(), text.begin(), text.end()); };
+    const std::vector<PastedChar> tab{{"\t", '\t'}}, backspace{{"\x7f", '\x7f'}};
     int round = 0;
-    auto round_length = [] {
+    const auto round_length = [] {
         int n = 0;
         for (int f = 1; f <= 13; ++f) n += 2 * (Coder_Width(f) - 1) + 1;
         return n;
     };
     int last_round = 0;
     for (int f = 1; f <= 13; ++f) last_round += Coder_Width(f) + (f < 13 ? 1 : 0);
-    while (int(paste.size()) + round_length() + last_round <= 10000) {
-        for (int f = 1; f <= 13; ++f) {
-            paste += Segment(round, f, Coder_Width(f) - 1);
-            paste += std::string(std::size_t(Coder_Width(f) - 1), '\x7f');
-            paste += '\t';
-        }
-        ++round;
+    // Made up to 10,000 first by a character typed and taken back in the
+    // first field, over and over, leaving three or four that do not fit.
+    const int rounds = (10000 - last_round) / round_length();
+    const int padding = (10000 - last_round - rounds * round_length() - 3) / 2;
+    for (int i = 0; i < padding; ++i) {
+        add(Segment(i, 0, 1));
+        add(backspace);
     }
-    std::map<int, std::string> expected;
+    for (; round < rounds; ++round) {
+        for (int f = 1; f <= 13; ++f) {
+            add(Segment(round, f, Coder_Width(f) - 1));
+            for (int i = 1; i < Coder_Width(f); ++i) add(backspace);
+            add(tab);
+        }
+    }
+    std::map<int, std::vector<PastedChar>> expected;
     for (int f = 1; f <= 13; ++f) {
         expected[f] = Segment(round, f, Coder_Width(f));
-        paste += expected[f];
-        if (f < 13) paste += '\t';
+        add(expected[f]);
+        if (f < 13) add(tab);
     }
-    // Made up to 10,000 by a character typed and taken back in the first
-    // field, over and over, before the rounds; one left over beeps.
-    std::string start;
-    while (paste.size() + start.size() + 2 < 10000) start += std::string(1, "xyz"[start.size() / 2 % 3]) + "\x7f";
-    paste = start + paste;
     const std::size_t overflow = 10000 - paste.size();
-    paste += std::string(overflow, '!');
+    ASSERT_GE(overflow, 3u);
+    for (std::size_t i = 0; i < overflow; ++i) add({{"!", '!'}});
     ASSERT_EQ(paste.size(), 10000u);
 
     Folder folder;
     const std::string paste_file = (folder / "paste").string();
-    Put(paste_file, paste);
+    Put(paste_file, Sent(paste));
     TmuxSession tmux;
     Start(tmux, folder, false, true);
     Open_Coder(tmux);
@@ -332,18 +373,19 @@ TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
     fs::remove(paste_file);
     tmux.Tmux("paste-buffer -r -d -b burst -t main");
     // Once the last field shows its text, the screen holds every field.
-    ASSERT_TRUE(tmux.Wait_For(expected[13], 60000)) << tmux.Screen();
+    ASSERT_TRUE(tmux.Wait_For(Sent(expected[13]), 60000)) << tmux.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * int(overflow)));
     const std::string screen = tmux.Screen();
     for (int f = 1; f <= 13; ++f) {
-        EXPECT_NE(screen.find("[" + expected[f] + "]"), std::string::npos) << "field " << f << "\n" << screen;
+        EXPECT_NE(screen.find("[" + Sent(expected[f]) + "]"), std::string::npos) << "field " << f << "\n" << screen;
     }
     EXPECT_EQ(Bells(tmux) - bells_before, overflow) << "a beep for each character that did not fit";
     tmux.Send_Keys("F10");
     ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 10000)) << tmux.Screen();
     std::string file;
-    for (int f = 1; f <= 13; ++f) file += expected[f] + "\r\n";
-    const std::string name = expected[1].substr(0, 4) + "-cod.zor";
+    for (int f = 1; f <= 13; ++f) file += Kept(expected[f]) + "\r\n";
+    const std::vector<PastedChar> prefix(expected[1].begin(), expected[1].begin() + 4);
+    const std::string name = Sent(prefix) + "-cod.zor";
     EXPECT_EQ(Contents(folder / name), file);
     Expect_Only(folder, {name});
     tmux.Send_Keys("M-x");
