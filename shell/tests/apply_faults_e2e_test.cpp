@@ -53,6 +53,28 @@ void Put(const fs::path& path, const std::string& text) {
 
 bool Is_Root() { return ::geteuid() == 0; }
 
+// A copy of the program that the user nobody can run, wherever the build
+// lies (a folder only root may enter, say); removed when the tests end.
+const std::string& Copy_For_Nobody() {
+    static const struct Copy {
+        fs::path folder;
+        std::string program;
+        Copy() {
+            char pattern[] = "/tmp/apply-faults-bin-XXXXXX";
+            folder = ::mkdtemp(pattern);
+            ::chmod(folder.c_str(), 0755);
+            program = (folder / "apply").string();
+            fs::copy_file(APPLY_PATH, program);
+            ::chmod(program.c_str(), 0755);
+        }
+        ~Copy() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } copy;
+    return copy.program;
+}
+
 // A folder of the test's own, with what lies in it listed for messages.
 class Folder {
 public:
@@ -119,8 +141,12 @@ protected:
     // Ordinary_User is set) and waits for the menu.
     static void Start(TmuxSession& tmux, const Folder& folder, bool ordinary_user, bool log_output = false) {
         std::string env = "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor";
-        if (ordinary_user && Is_Root()) env += " setpriv --reuid=65534 --regid=65534 --clear-groups";
-        tmux.Start(APPLY_PATH, env, log_output);
+        std::string program = APPLY_PATH;
+        if (ordinary_user && Is_Root()) {
+            env += " setpriv --reuid=65534 --regid=65534 --clear-groups";
+            program = Copy_For_Nobody();
+        }
+        tmux.Start(program, env, log_output);
         ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
     }
     // From the menu: the coder form, the handle typed, F10.
