@@ -14,8 +14,9 @@
 //   ended by CR LF, no longer than its field and without control
 //   characters; no temporary file is left;
 // - the program either waits for input when the input runs out, or ends
-//   with one of its exit statuses (0, 10 after a field-engine error, 255
-//   after Ctrl-Break); it never keeps running long after the last input
+//   with one of its exit statuses (0, or 255 after Ctrl-Break; 10, a
+//   field-engine error, would mean the heap ran dry over the form runs);
+//   it never keeps running long after the last input
 //   (unless a mouse button is left held, which reads as a click every
 //   200 ms).
 //
@@ -293,7 +294,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!button_held && fe.Now_Ms() > busy_limit_ms) {
             Fail("still busy long after the last input, never waiting for more");
         }
-    } else if (result.exit_status != 0 && result.exit_status != 10 && result.exit_status != 255) {
+    } else if (result.exit_status == 10) {
+        // Documented, but the forms define their fields right: only a heap
+        // run dry over many form runs could raise it.
+        Fail("ended with a field-engine error (exit status 10)");
+    } else if (result.exit_status != 0 && result.exit_status != 255) {
         Fail("ended with exit status " + std::to_string(result.exit_status));
     }
     Check_Files(g_folder);
