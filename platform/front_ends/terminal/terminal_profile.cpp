@@ -28,11 +28,19 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     std::optional<TerminfoEntry> entry = entry_of ? entry_of(term) : std::nullopt;
     bool text_only = entry && entry->colours == 0;
     // GNU screen's own types erase in the default colours unless told
-    // otherwise.
-    profile.background_colour_erase = entry ? entry->background_colour_erase : term.rfind("screen", 0) != 0;
-    profile.extended_modes = !text_only;
+    // otherwise.  tmux erases in the current background whatever its entry
+    // says (its entries leave bce out for the terminal outside it, which
+    // tmux repaints itself): its own types, or TMUX set outside screen
+    // (inside each other both variables are inherited, and which one is
+    // nearer cannot be told).
+    auto tmux = env("TMUX");
     auto sty = env("STY");
-    profile.mouse = !text_only && !(sty && !sty->empty());
+    bool in_screen = sty && !sty->empty();
+    bool in_tmux = term.rfind("tmux", 0) == 0 || (tmux && !tmux->empty() && !in_screen);
+    profile.background_colour_erase =
+        in_tmux || (entry ? entry->background_colour_erase : term.rfind("screen", 0) != 0);
+    profile.extended_modes = !text_only;
+    profile.mouse = !text_only && !in_screen;
 
     auto no_color = env("NO_COLOR");
     std::string colorterm = env("COLORTERM").value_or("");
