@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/front_ends/repaint_schedule.h"
 #include "platform/front_ends/window/window_front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
@@ -185,37 +186,36 @@ TEST(WindowInput, ClosingTheWindowIsTheBreak) {
     EXPECT_TRUE(front_end.Closed_By_User());
 }
 
-TEST(WindowDisplay, RepaintsOnlyForChangesAndBlinkPhases) {
-    DummyDisplay display;
-    WindowOptions options;
-    options.wait_at_end = false;
-    WindowFrontEnd front_end(options);
-    std::string error;
-    ASSERT_TRUE(front_end.Open("test", error)) << error;
-    std::uint64_t hidden_frames = 0, blinking_frames = 0;
-    Run_Program(front_end, {}, [&] {
-        Machine& m = The_Machine();
-        InterruptRegisters r;
-        r.Set_AH(0x01);
-        r.CX = 0x2000;  // no cursor, nothing blinks: nothing to repaint
-        m.Call_Interrupt(0x10, r);
-        Delay(30);
-        std::uint64_t before = front_end.Frames_Presented();
-        Delay(1000);
-        hidden_frames = front_end.Frames_Presented() - before;
-        r = {};
-        r.Set_AH(0x01);
-        r.CX = 0x0607;  // the cursor: a picture each 8 frames (114 ms)
-        m.Call_Interrupt(0x10, r);
-        Delay(30);
-        before = front_end.Frames_Presented();
-        Delay(1000);
-        blinking_frames = front_end.Frames_Presented() - before;
-    });
-    front_end.Close();
-    EXPECT_EQ(hidden_frames, 0u);
-    EXPECT_GE(blinking_frames, 8u);
-    EXPECT_LE(blinking_frames, 10u);
+TEST(RepaintSchedule, DrawsAgainOnlyForChangesAndBlinkPhasesThatShow) {
+    // Frames of 1/70 s: the cursor turns every 8 (114286 us), blinking
+    // text every 16 (228572 us).
+    RepaintSchedule still;
+    EXPECT_TRUE(still.Due(0, 0));  // nothing shown yet
+    still.Shown(5, 0, {});
+    EXPECT_FALSE(still.Due(5, 0));
+    EXPECT_FALSE(still.Due(5, 3600000000ull));  // an hour later: nothing to draw
+    EXPECT_EQ(still.Next_Change_Us(1000), ~0ull);  // so the front end sleeps until input
+    EXPECT_TRUE(still.Due(6, 10));   // the screen changed
+    still.Invalidate();
+    EXPECT_TRUE(still.Due(5, 10));   // the window lost its picture
+
+    RepaintSchedule cursor;
+    cursor.Shown(5, 0, {.cursor = true});
+    EXPECT_EQ(cursor.Next_Change_Us(0), 114286u);
+    EXPECT_FALSE(cursor.Due(5, 114285));
+    EXPECT_TRUE(cursor.Due(5, 114286));
+    cursor.Shown(5, 114286, {.cursor = true});
+    EXPECT_EQ(cursor.Next_Change_Us(114286), 228572u);
+
+    RepaintSchedule text;
+    text.Shown(5, 0, {.text = true});
+    EXPECT_FALSE(text.Due(5, 114286));  // a cursor phase, not one of the text's
+    EXPECT_EQ(text.Next_Change_Us(0), 228572u);
+    EXPECT_TRUE(text.Due(5, 228572));
+
+    RepaintSchedule both;
+    both.Shown(5, 120000, {.cursor = true, .text = true});
+    EXPECT_EQ(both.Next_Change_Us(120000), 228572u);  // both turn at frame 16
 }
 
 // The samples SDL's disk audio driver wrote: signed 16-bit, mono, 48 kHz.
