@@ -100,6 +100,17 @@ int main(int argc, char** argv) {
         demo.Keys("key space");
         demo.Wait_Exit(10);
     }
+    {
+        Program demo(x.Name(), WINDOW_DEMO_PATH, {"--square-pixels"}, dir);
+        demo.Window();
+        std::printf("window_demo (--square-pixels)\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Idle_Cpu(demo, "a key read, the cursor blinking in a field", seconds);
+        demo.Keys("key Escape");
+        demo.Wait_For_Title("ended", 10);
+        demo.Keys("key space");
+        demo.Wait_Exit(10);
+    }
     fs::remove_all(dir);
     return 0;
 }

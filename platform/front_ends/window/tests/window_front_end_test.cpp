@@ -186,6 +186,49 @@ TEST(WindowInput, ClosingTheWindowIsTheBreak) {
     EXPECT_TRUE(front_end.Closed_By_User());
 }
 
+TEST(WindowInput, CtrlCIsTheBreakAtTheNextConsoleRead) {
+    DummyDisplay display;
+    WindowOptions options;
+    options.wait_at_end = false;
+    WindowFrontEnd front_end(options);
+    std::string error;
+    ASSERT_TRUE(front_end.Open("test", error)) << error;
+    bool returned = false;
+    ProgramResult result = Run_Program(front_end, {}, [&] {
+        Push_Key(SDL_SCANCODE_C, KMOD_LCTRL);
+        Push_Text("c");  // not typed: the key is the break
+        Read_Key();
+        returned = true;
+    });
+    front_end.Close();
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_FALSE(front_end.Closed_By_User());
+}
+
+TEST(WindowDisplay, AltEnterSwitchesFullScreenBothWays) {
+    DummyDisplay display;
+    WindowOptions options;
+    options.wait_at_end = false;
+    WindowFrontEnd front_end(options);
+    std::string error;
+    ASSERT_TRUE(front_end.Open("test", error)) << error;
+    Uint32 during = 0, after = 0;
+    Run_Program(front_end, {}, [&] {
+        SDL_Window* window = SDL_GetWindowFromID(1);
+        Push_Key(SDL_SCANCODE_RETURN, KMOD_LALT);
+        Delay(20);
+        during = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Push_Key(SDL_SCANCODE_RETURN, KMOD_RALT);
+        Delay(20);
+        after = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        EXPECT_FALSE(Key_Pressed());  // the program never sees the key
+    });
+    front_end.Close();
+    EXPECT_EQ(during, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_EQ(after, 0u);
+}
+
 TEST(RepaintSchedule, DrawsAgainOnlyForChangesAndBlinkPhasesThatShow) {
     // Frames of 1/70 s: the cursor turns every 8 (114286 us), blinking
     // text every 16 (228572 us).
@@ -258,6 +301,14 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     EXPECT_NEAR(double(high) / double(last - first), 0.5, 0.01);
     const double hz = double(edges) / 2.0 / (double(last - first) / 48000.0);
     EXPECT_NEAR(hz, 750.0, 8.0);
+}
+
+TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilently) {
+    const std::string command =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_driver '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
