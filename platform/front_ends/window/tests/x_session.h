@@ -60,8 +60,8 @@ public:
             }
             for (int i = 0; i < 100; ++i) {
                 if (fs::exists(socket)) {
-                    name_ = ":";
-                    name_ += std::to_string(display);
+                    name_.assign(1, ':');
+                    name_.append(std::to_string(display));
                     return true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
