@@ -98,6 +98,13 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     has_display_ = !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+    // SDL falls back to drawing nowhere when it finds no display; only when
+    // asked for by name (tests, a headless machine) is that a window.
+    if (!has_display_ && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display for a window (DISPLAY and WAYLAND_DISPLAY are not set, or no display answers)";
+        Close();
+        return false;
+    }
 
     // The first size: the largest whole multiple that fits nine tenths of
     // the screen (for 4:3, of the picture's height).
