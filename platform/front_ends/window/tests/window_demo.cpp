@@ -11,8 +11,8 @@
 //   h    a still screen (no cursor, the blinking word steady) or back
 //
 // Its own options (besides the window's --square-pixels, --full-screen):
-//   --beep-and-end   plays the tone once and ends (status 0), for a display
-//                    without input
+//   --beep-and-end   plays the tone once, prints how long it was held and
+//                    ends (status 0), for a display without input
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,7 +135,13 @@ int Field_X = 15;
 void Demo(bool beep_and_end) {
     Draw();
     if (beep_and_end) {
+        // How long the tone was held by the program's clock, for comparing
+        // with the samples the sound device got.
+        Machine& m = platform::The_Machine();
+        const std::uint64_t on = m.Now_Us();
         Beep();
+        std::printf("tone held %llu us\n", static_cast<unsigned long long>(m.Now_Us() - on));
+        std::fflush(stdout);
         return;
     }
     for (;;) {
