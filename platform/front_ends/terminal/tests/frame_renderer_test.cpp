@@ -372,7 +372,9 @@ TEST(FrameRenderer, RandomFramesAlwaysArriveWhole) {
             o.blink_visible = round % 2 == 0;
             model.Apply(r.Render(f, o));
             Expect_Shows(model, f, mode, o);
-            if (f.cursor.visible) {
+            // A cursor in a cell dark on dark is hidden, as at a fade's end.
+            ASSERT_EQ(model.Cursor_Visible(), f.cursor.visible && !Cursor_In_The_Dark(f));
+            if (model.Cursor_Visible()) {
                 ASSERT_EQ(model.Cursor_X(), f.cursor.column);
                 ASSERT_EQ(model.Cursor_Y(), f.cursor.row);
             }
