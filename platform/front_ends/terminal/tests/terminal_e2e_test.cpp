@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
 
@@ -385,7 +387,7 @@ TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOn
     struct Mode {
         const char* set;
         const char* undo;
-    } modes[] = {{"\x1b[?1036s", "\x1b[?1036r"}, {"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1003h", "\x1b[?1003l"}};
+    } modes[] = {{"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1003h", "\x1b[?1003l"}};
     for (const Mode& m : modes) {
         std::string order;
         for (std::size_t at = 0; (at = out.find("\x1b[?10", at)) != std::string::npos; ++at) {
@@ -394,6 +396,7 @@ TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOn
         }
         EXPECT_EQ(order, "su") << m.set + 1;
     }
+    EXPECT_EQ(out.find("\x1b[?1036"), std::string::npos) << "metaSendsEscape is xterm's, not tmux's";
 }
 
 // GNU screen between the program and tmux: a private socket folder and a
@@ -507,8 +510,10 @@ public:
     }
     bool Ok() const { return slave_ >= 0; }
 
-    // Term: the terminal type; Colorterm, when not empty, COLORTERM.
-    void Start(const std::string& program, const char* term = "xterm-256color", const char* colorterm = "truecolor") {
+    // Term: the terminal type; Colorterm, when not empty, COLORTERM; Env:
+    // more variables, "NAME=value" to set, "-NAME" to unset.
+    void Start(const std::string& program, const char* term = "xterm-256color", const char* colorterm = "truecolor",
+               const std::vector<std::string>& env = {}) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -521,6 +526,11 @@ public:
             if (*colorterm) ::setenv("COLORTERM", colorterm, 1);
             else ::unsetenv("COLORTERM");
             ::unsetenv("STY");
+            for (const std::string& e : env) {
+                std::size_t eq = e.find('=');
+                if (e[0] == '-') ::unsetenv(e.c_str() + 1);
+                else ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+            }
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -577,7 +587,7 @@ TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
             pty.Type("q");
         }
         // The modes are given back; the answer comes only now.
-        ASSERT_TRUE(pty.Read_Until("\x1b[?1036r"));
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
         pty.Output().clear();
         pty.Type("\x1b[?1u\x1b[?62;22c");
         int status = pty.Wait();
@@ -590,6 +600,83 @@ TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
         EXPECT_EQ(pty.Next_Line(), "ok");
         ASSERT_TRUE(pty.Read_Until("ok"));
         EXPECT_EQ(pty.Output().find("^["), std::string::npos) << "the answer echoed";
+    }
+}
+
+// The demo's glyph row shows the double corner as UTF-8, or drawn through
+// the alternate character set with nothing but ASCII bytes.
+bool Shows_Utf8(const std::string& out) { return out.find("\xe2\x95\x94") != std::string::npos; }
+bool Shows_Ascii_With_Line_Drawing(const std::string& out) {
+    return out.find("\x1b(0") != std::string::npos &&
+           std::none_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// With no locale named (the C/POSIX locale), the front end asks the
+// terminal: a two-byte UTF-8 character, concealed, then where the cursor
+// went.  Column 2 means UTF-8; column 3, no answer but the device
+// attributes, or no answer at all within the wait mean ASCII, the C
+// locale's own, with lines through the alternate character set.
+TEST(TerminalCharsetProbe, TheCursorsColumnAfterTheProbeDecides) {
+    struct Case {
+        const char* name;
+        const char* reply;  // nothing: no answer at all
+        bool utf8;
+    } cases[] = {
+        {"column 2", "\x1b[2;2R\x1b[?62;22c", true},
+        {"column 3", "\x1b[2;3R\x1b[?62;22c", false},
+        {"no position, the attributes alone", "\x1b[?62;22c", false},
+        {"no answer", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[6n")) << "the probe";
+        const std::string& out = pty.Output();
+        const std::string written_probe = "\x1b[2H\x1b[8m\xc3\xa9\x1b[6n\x1b[0m\r\x1b[2K";
+        std::size_t probe = out.find(written_probe);
+        EXPECT_NE(probe, std::string::npos) << "concealed at row 2 and erased at once";
+        if (c.reply) pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        std::string screen = out.substr(probe + written_probe.size());
+        EXPECT_EQ(Shows_Utf8(screen), c.utf8);
+        EXPECT_EQ(Shows_Ascii_With_Line_Drawing(screen), !c.utf8);
+        // A key typed now reaches the program, whichever way it went.
+        pty.Type("\x1b[12~");
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        EXPECT_EQ(WEXITSTATUS(pty.Wait()), 0);
+    }
+}
+
+// A locale that names its codeset is taken at its word: no probe.  In a
+// Latin-1 locale the screen goes out in Latin-1 with lines through the
+// alternate character set, and a typed Latin-1 e acute is 82h.
+TEST(TerminalCharsetProbe, ALocaleWithACodesetIsTakenAtItsWord) {
+    struct Case {
+        const char* lang;
+        const char* glyphs;  // how the demo's "\xE1\xFB" (sharp s, root) goes out
+        const char* typed;   // an e acute typed in that codeset
+    } cases[] = {
+        {"LANG=C.UTF-8", "\xc3\x9f\xe2\x88\x9a", "\xc3\xa9"},
+        {"LANG=fr_FR.ISO-8859-1", "\xdfv", "\xe9"},
+        {"LC_ALL=en_US.IBM437", "\xe1\xfb", "\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE", c.lang});
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        EXPECT_EQ(pty.Output().find("\x1b[6n"), std::string::npos) << "no probe";
+        EXPECT_NE(pty.Output().find(c.glyphs), std::string::npos);
+        pty.Type(c.typed);
+        EXPECT_TRUE(pty.Read_Until("0082")) << "e acute is 82h";
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        pty.Wait();
     }
 }
 
