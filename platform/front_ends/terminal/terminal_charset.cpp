@@ -225,11 +225,15 @@ TerminalCharset TerminalCharset::Named(const std::string& codeset, const Alterna
 }
 
 std::optional<std::string> Installed_Locale_Codeset(const std::string& locale_name) {
-    locale_t locale = ::newlocale(LC_CTYPE_MASK, locale_name.c_str(), locale_t(0));
-    if (locale == locale_t(0)) return std::nullopt;
+    // The program's own locale for characters, taken for the look-up and
+    // put back at once (newlocale would do without, but leaks its search
+    // path under LOCPATH).
+    const char* current = ::setlocale(LC_CTYPE, nullptr);
+    std::string saved = current ? current : "C";
     std::optional<std::string> codeset;
-    if (const char* name = ::nl_langinfo_l(CODESET, locale); name && *name) codeset = name;
-    ::freelocale(locale);
+    if (::setlocale(LC_CTYPE, locale_name.c_str()))
+        if (const char* name = ::nl_langinfo(CODESET); name && *name) codeset = name;
+    ::setlocale(LC_CTYPE, saved.c_str());
     return codeset;
 }
 

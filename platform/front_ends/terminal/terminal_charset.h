@@ -92,8 +92,8 @@ char Ascii_Stand_In(std::uint8_t code);
 // Codeset_Of tells an installed locale's codeset (nothing when the locale
 // is not installed: the codeset is then read from the name, as in
 // "fr_FR.ISO-8859-1").
-// The installed locale's codeset (nl_langinfo for that locale), without
-// changing the program's own locale.
+// The installed locale's codeset (setlocale and nl_langinfo for that
+// locale), the program's own locale left as it was.
 std::optional<std::string> Installed_Locale_Codeset(const std::string& locale_name);
 std::optional<std::string> Locale_Codeset(const std::string& locale_name,
                                           std::optional<std::string> (*codeset_of)(const std::string&) =
