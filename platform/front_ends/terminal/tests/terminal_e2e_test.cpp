@@ -145,6 +145,29 @@ TEST_F(TerminalEndToEnd, ScreenTextGlyphsAndColours) {
     ASSERT_TRUE(tmux.Wait_For_End());
 }
 
+// With no locale at all, the front end asks tmux, which speaks UTF-8: the
+// screen is UTF-8 as with a UTF-8 locale, the probe never seen.
+TEST_F(TerminalEndToEnd, WithNoLocaleTheScreenIsUtf8AsTmuxSpeaksIt) {
+    TmuxSession tmux;
+    tmux.Start(Program(), "-u LANG -u LC_ALL -u LC_CTYPE COLORTERM=truecolor", true);
+    ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    auto rows = tmux.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[1].find("\u263A\u263B\u2665"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("\u2554\u2550\u2557\u2591\u2592\u2593\u2588\u00DF\u221A"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[1].find("\u00C3"), std::string::npos) << "the probe's character is gone";
+    // (The log starts once the program runs, after the probe.)
+    tmux.Send_Keys("g");
+    ASSERT_TRUE(tmux.Wait_For("TheDarkLordOfCoders"));
+    std::ifstream log(tmux.Output_Log(), std::ios::binary);
+    std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("TheDarkLordOfCoders"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b(0"), std::string::npos) << "no line-drawing set";
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+}
+
 TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
     struct Case {
         const char* env;
