@@ -360,6 +360,32 @@ TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
     ASSERT_TRUE(tmux.Wait_For_End());
 }
 
+// In a VTE terminal F10 opens the terminal's menu unless the user turned
+// that off: a note says so once, over the bottom row, after the note about
+// a small terminal where there is one, and not again in the same run.
+TEST_F(TerminalEndToEnd, VteTerminalsAreToldOnceAboutF10) {
+    const std::string note = "F10 reaches the program only with the terminal's F10 menu shortcut off.";
+    for (int rows : {25, 24}) {
+        SCOPED_TRACE(rows);
+        TmuxSession tmux(80, rows);
+        tmux.Start(Program(), "VTE_VERSION=7003 COLORTERM=truecolor");
+        if (rows == 24) {
+            ASSERT_TRUE(tmux.Wait_For("make it 80x25")) << tmux.Screen();
+            EXPECT_EQ(tmux.Screen().find(note), std::string::npos) << "one note at a time";
+        }
+        ASSERT_TRUE(tmux.Wait_For(note, 8000)) << tmux.Screen();
+        EXPECT_EQ(tmux.Rows().back(), " " + note);
+        ASSERT_TRUE(tmux.Wait_For(" q quit", 8000)) << "the status row again";
+        // Once a run: not after a resize that repaints everything.
+        tmux.Tmux("resize-window -t main -x 80 -y 25");
+        tmux.Send_Keys("F2");
+        ASSERT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        EXPECT_EQ(tmux.Screen().find(note), std::string::npos);
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For_End());
+    }
+}
+
 // At any width the note keeps the size it asks for, shortened to fit.
 TEST_F(TerminalEndToEnd, TheNoteAboutASmallTerminalFitsItsWidth) {
     struct Case {
