@@ -66,7 +66,7 @@ std::string Describe(const InputEvent& event) {
       return text;
     case EventKind::Reply: {
       static constexpr const char* kNames[] = {"KeyboardFlags", "DeviceAttributes", "CursorPosition",
-                                               "WindowSize"};
+                                               "WindowSize", "SecondaryAttributes"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
         out += i == 0 ? ' ' : ';';
@@ -548,6 +548,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
       default:
         return Drop(used);
     }
+  }
+  if (marker == '>' && final == 'c') {
+    std::vector<int> numbers;
+    for (int k = 0; k < p.count; ++k) numbers.push_back(p.Get(k, 0));
+    return reply(ReplyKind::SecondaryAttributes, std::move(numbers));
   }
   if (marker != 0) return Drop(used);
 

@@ -32,6 +32,7 @@ enum class ReplyKind : std::uint8_t {
   DeviceAttributes,  // CSI ? a ; b ; ... c    numbers: {a, b, ...}
   CursorPosition,    // CSI row ; col R        numbers: {row, col}
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
+  SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
 };
 
 struct MouseReport {

@@ -31,6 +31,11 @@ constexpr std::string_view KittyPop = "\x1b[<u";
 // terminal that answers the first before the second speaks the protocol.
 constexpr std::string_view KeyboardProbe = "\x1b[?u";
 constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+// The secondary device attributes: xterm answers with type 41, and so
+// tells it has metaSendsEscape where XTERM_VERSION did not come along (over
+// SSH).  Asked before the device attributes, whose answer comes last.
+constexpr std::string_view SecondaryAttributesProbe = "\x1b[>c";
+constexpr int XtermType = 41;
 
 std::string Window_Size_Request(const TerminalSize& size) {
     return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
@@ -134,6 +139,7 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // In the C/POSIX locale the terminal is asked whether it speaks UTF-8:
     // the probe character, concealed and erased at once, never seen.
     if (profile_.ask_charset) start += std::string(CharsetProbe) + std::string(CharsetProbeErase);
+    if (profile_.extended_modes && !profile_.meta_sends_escape) start += SecondaryAttributesProbe;
     start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
@@ -308,6 +314,12 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         kitty_pushed_ = true;
         Set_Modes();
         device_.Write(KittyPush);
+    } else if (e.reply == ReplyKind::SecondaryAttributes && !e.numbers.empty() && e.numbers[0] == XtermType &&
+               profile_.extended_modes && !profile_.meta_sends_escape) {
+        // xterm: Alt-x then sends Esc x rather than a Latin-1 character.
+        profile_.meta_sends_escape = true;
+        Set_Modes();
+        device_.Write(MetaSendsEscapeOn);
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
         Guard_Awaiting_Reply(false);

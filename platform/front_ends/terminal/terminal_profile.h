@@ -37,6 +37,7 @@ struct TerminalProfile {
     bool mouse = true;
     // xterm's metaSendsEscape (mode 1036) is known to the terminal: saved,
     // set and restored (others may complain of a mode they do not know).
+    // Known from XTERM_VERSION here, or later from the terminal's answer.
     bool meta_sends_escape = false;
     // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
     // own menu unless the user turns that off.

@@ -729,6 +729,47 @@ TEST(TerminalCharsetProbe, ALocaleWithACodesetIsTakenAtItsWord) {
     }
 }
 
+// metaSendsEscape goes only to xterm: known from XTERM_VERSION, or from
+// its answer to the secondary device attributes (type 41) where the
+// variable did not come along, as over SSH.  kitty, which answers type 1,
+// and a terminal that does not answer get none of it.
+TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* reply;
+        bool meta;
+    } cases[] = {
+        {"XTERM_VERSION", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
+        {"xterm's answer", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"kitty's answer", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"}, "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
+        {"no answer", {"-XTERM_VERSION"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        std::vector<std::string> env = c.env;
+        env.push_back("LANG=C.UTF-8");
+        pty.Start(Program(), "xterm-256color", "truecolor", env);
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        pty.Wait();
+        const std::string& out = pty.Output();
+        EXPECT_EQ(out.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.meta);
+        EXPECT_EQ(out.find("\x1b[?1036r") != std::string::npos, c.meta);
+        if (!c.meta) {
+            EXPECT_EQ(out.find("1036"), std::string::npos);
+        }
+        EXPECT_EQ(out.find("\x1b[?2026l\x18"), std::string::npos);
+    }
+}
+
 // A terminal smaller than 80x25 is asked to grow (CSI 8;25;80 t) and is
 // given its own size back however the program ends.
 TEST(TerminalSize, AWindowAskedToGrowGetsItsSizeBackOnEveryExit) {
