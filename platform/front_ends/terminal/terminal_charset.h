@@ -100,10 +100,12 @@ std::optional<std::string> Locale_Codeset(const std::string& locale_name,
                                               Installed_Locale_Codeset);
 
 // The probe written in the C/POSIX locale at start-up, at the start of row
-// 2 of a blank screen: a two-byte UTF-8 character, concealed, then the
-// cursor position request; Erase takes it off again.  A UTF-8 terminal
-// answers column 2, any other column 3.
-inline constexpr std::string_view CharsetProbe = "\x1b[2H\x1b[8m\xc3\xa9\x1b[6n\x1b[0m";
+// 2 of a blank screen: a two-byte UTF-8 character, then the cursor
+// position request; Erase takes it off again (written at once, and
+// concealed where the terminal knows more than a VT100's modes).  A UTF-8
+// terminal answers column 2, any other column 3.
+inline constexpr std::string_view CharsetProbe = "\x1b[2H\xc3\xa9\x1b[6n";
+inline constexpr std::string_view CharsetProbeConcealed = "\x1b[2H\x1b[8m\xc3\xa9\x1b[6n\x1b[0m";
 inline constexpr std::string_view CharsetProbeErase = "\r\x1b[2K\x1b[H";
 inline constexpr int CharsetProbeRow = 2;
 // The answer's column: UTF-8 or not.

@@ -138,7 +138,9 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
              "\x1b[H\x1b[2J";
     // In the C/POSIX locale the terminal is asked whether it speaks UTF-8:
     // the probe character, concealed and erased at once, never seen.
-    if (profile_.ask_charset) start += std::string(CharsetProbe) + std::string(CharsetProbeErase);
+    if (profile_.ask_charset)
+        start += std::string(profile_.extended_modes ? CharsetProbeConcealed : CharsetProbe) +
+                 std::string(CharsetProbeErase);
     if (profile_.extended_modes && !profile_.meta_sends_escape) start += SecondaryAttributesProbe;
     start += DeviceAttributesProbe;
     device_.Write(start);

@@ -801,7 +801,10 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
         SCOPED_TRACE(term);
         Pty pty;
         ASSERT_TRUE(pty.Ok());
-        pty.Start(Program(), term, "truecolor");
+        // With no locale, so that the character set probe is among what it gets.
+        pty.Start(Program(), term, "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[6n"));
+        pty.Type("\x1b[2;3R\x1b[?62;1;2c");
         ASSERT_TRUE(pty.Read_Until("Keys:"));
         pty.Type("q");
         ASSERT_TRUE(pty.Read_Until("Bye."));
@@ -820,7 +823,7 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
                 p = next + 1;
             }
         }
-        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u"})
+        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u", "[>c"})
             EXPECT_EQ(out.find(mode), std::string::npos) << mode;
         EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the device attributes, which a VT100 answers";
     }
