@@ -141,7 +141,9 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     if (profile_.ask_charset)
         start += std::string(profile_.extended_modes ? CharsetProbeConcealed : CharsetProbe) +
                  std::string(CharsetProbeErase);
-    if (profile_.extended_modes && !profile_.meta_sends_escape) start += SecondaryAttributesProbe;
+    // (Not of the Linux console, which some kernels answer as the first.)
+    if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
+        start += SecondaryAttributesProbe;
     start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
