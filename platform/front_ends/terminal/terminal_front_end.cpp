@@ -71,9 +71,7 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
     // Each mode set on taking the terminal is undone on giving it back, and
     // only those.  A cancel first ends any sequence a signal may have cut
     // short.
-    TerminalModes m;
-    std::string &enter = m.enter, &restore = m.restore;
-    restore = "\x18";
+    std::string enter, restore = "\x18";
     restore += profile.charset.Alternate_Off();
     restore += "\x1b[0m";
     enter += profile.charset.Alternate_Enable();
@@ -96,7 +94,7 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
                                       std::max(grown_from->rows, TextFrame::Rows)});
         restore += Window_Size_Request(*grown_from);
     }
-    return m;
+    return {std::move(enter), std::move(restore)};
 }
 
 void TerminalFrontEnd::Set_Modes() {
