@@ -7,6 +7,11 @@
 
 #include "platform/front_ends/window/tests/x_session.h"
 #include "tools/picture/font.h"
+#ifdef HISTORY_VGA_PATH
+#include "history/history.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/vga_draw.h"
+#endif
 
 namespace {
 
@@ -130,6 +135,45 @@ TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
     demo.Keys("key space");
     EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
 }
+
+#ifdef HISTORY_VGA_PATH
+TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
+    Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
+    const std::string window = history.Window();
+    ASSERT_FALSE(window.empty()) << "no window";
+    ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
+    EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
+
+    // The same program on the headless front end: its last state drawn by
+    // the frame function, in either phase of the cursor's blink.
+    platform::HeadlessFrontEnd headless;
+    ASSERT_EQ(headless.Run(history::History_Main).exit_status, 0);
+    const platform::VgaPicture shown = platform::Draw_Frame(headless.Final_Display(), 0);
+    const platform::VgaPicture hidden =
+        platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames);
+    ASSERT_NE(shown.rgb, hidden.rgb) << "the cursor should show in one phase only";
+    auto same = [](const Shot& shot, const platform::VgaPicture& picture) {
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const platform::Rgb p = picture.Pixel(x / 2, y / 2);
+                if (shot.At(x, y) != (std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b)) return false;
+            }
+        return true;
+    };
+    // Seen a while after the end, the picture is still there, dot for dot.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::optional<Shot> shot = Take_Shot(history, window, dir_ / "history.xwd");
+        ASSERT_TRUE(shot.has_value());
+        ASSERT_EQ(shot->width, 1440);
+        ASSERT_EQ(shot->height, 800);
+        EXPECT_TRUE(same(*shot, shown) || same(*shot, hidden)) << "picture " << i << " is not history's screen";
+    }
+    EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
+    history.Keys("key space");
+    EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
+}
+#endif
 
 #ifdef APPLY_HAS_FORMS
 // The program's glyphs, loaded once for the tests that read the screen.
