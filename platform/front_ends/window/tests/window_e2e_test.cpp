@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "platform/front_ends/window/tests/x_session.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/vga_draw.h"
 #include "tools/picture/font.h"
 #ifdef HISTORY_VGA_PATH
 #include "history/history.h"
-#include "platform/front_ends/headless/headless_front_end.h"
-#include "platform/pc/vga_draw.h"
+#endif
+#ifdef APPLY_HAS_FORMS
+#include "shell/apply.h"
 #endif
 
 namespace {
@@ -54,6 +57,23 @@ std::vector<std::string> Cells_Not_In(const Shot& shot, const TextOnScreen& line
                             std::to_string(line.row));
     }
     return wrong;
+}
+
+// True when Shot (square pixels, two whole steps) shows State's picture
+// in one of the two phases of the cursor's blink, dot for dot.
+bool Shows_State(const Shot& shot, const platform::Vga& state) {
+    for (std::uint64_t frame : {std::uint64_t(0), platform::CursorPhaseFrames}) {
+        const platform::VgaPicture picture = platform::Draw_Frame(state, frame);
+        if (shot.width != picture.width * 2 || shot.height != picture.height * 2) return false;
+        bool same = true;
+        for (int y = 0; y < shot.height && same; ++y)
+            for (int x = 0; x < shot.width && same; ++x) {
+                const platform::Rgb p = picture.Pixel(x / 2, y / 2);
+                same = shot.At(x, y) == (std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+            }
+        if (same) return true;
+    }
+    return false;
 }
 
 TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
@@ -144,22 +164,13 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
     EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
 
-    // The same program on the headless front end: its last state drawn by
-    // the frame function, in either phase of the cursor's blink.
+    // The same program on the headless front end: its last state, drawn by
+    // the frame function.
     platform::HeadlessFrontEnd headless;
     ASSERT_EQ(headless.Run(history::History_Main).exit_status, 0);
-    const platform::VgaPicture shown = platform::Draw_Frame(headless.Final_Display(), 0);
-    const platform::VgaPicture hidden =
-        platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames);
-    ASSERT_NE(shown.rgb, hidden.rgb) << "the cursor should show in one phase only";
-    auto same = [](const Shot& shot, const platform::VgaPicture& picture) {
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) {
-                const platform::Rgb p = picture.Pixel(x / 2, y / 2);
-                if (shot.At(x, y) != (std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b)) return false;
-            }
-        return true;
-    };
+    ASSERT_NE(platform::Draw_Frame(headless.Final_Display(), 0).rgb,
+              platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames).rgb)
+        << "the cursor should show in one phase only";
     // Seen a while after the end, the picture is still there, dot for dot.
     for (int i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -167,7 +178,7 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
         ASSERT_TRUE(shot.has_value());
         ASSERT_EQ(shot->width, 1440);
         ASSERT_EQ(shot->height, 800);
-        EXPECT_TRUE(same(*shot, shown) || same(*shot, hidden)) << "picture " << i << " is not history's screen";
+        EXPECT_TRUE(Shows_State(*shot, headless.Final_Display())) << "picture " << i << " is not history's screen";
     }
     EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
     history.Keys("key space");
@@ -230,6 +241,22 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     apply.Keys("type --delay 40 '!'");
     const std::vector<TextOnScreen> typed = {{14, 8, "The Dark Lord!", 0x0000AA}};
     EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 20)) << "the handle is not on screen";
+    // The whole window, after the changes drawn one by one and the cursor
+    // blinking, is the picture of the same keys on the headless front end.
+    platform::HeadlessFrontEnd headless(platform::HeadlessFrontEnd::Options{.mouse = true});
+    headless.Key_At(3000, "Enter");
+    headless.Text_At(3500, "The Dark Lordx");
+    headless.Keys_At(4000, {"Backspace", "Tab"});
+    headless.Text_At(4500, "ZOR & Co, 1996");
+    headless.Keys_At(5000, {"Shift-Tab", "End"});
+    headless.Text_At(5500, "!");
+    platform::Vga state;
+    headless.Call_At(6000, [&state](platform::Machine& machine) { state = machine.Display(); });
+    headless.Run(shell::Apply_Main);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Shot> form = Take_Shot(apply, window, dir_ / "form.xwd");
+    ASSERT_TRUE(form.has_value());
+    EXPECT_TRUE(Shows_State(*form, state)) << "the window does not show the form's picture";
     apply.Keys("key F10");
 
     // The file, once complete, holds the thirteen answers with CR LF ends.
