@@ -5,11 +5,14 @@
 // renderer's tests (erasing in the current background colour or in the
 // default one, as the profile says):
 // - no control byte of cell content (nor of the note) reaches the
-//   terminal, no unknown sequence, nothing written past the terminal's
-//   edge, no scrolling;
+//   terminal, whatever its character set (UTF-8, code page 437, 8-bit sets
+//   with or without a line-drawing set), no unknown sequence, nothing
+//   written past the terminal's edge, no scrolling;
 // - the terminal shows exactly the frame: each cell's glyph in the pen its
-//   colours give (a blank only by its background), the note over the
-//   view's last row, the cursor where the emulated one stands, or hidden.
+//   colours give (a blank only by its background) in the glyph its
+//   character set has for it, the note over the view's last row, the
+//   cursor where the emulated one stands, or hidden (also where its cell
+//   is dark on dark).
 // A resize or a resume (the renderer invalidated, as the front end does)
 // starts over on a terminal whose contents are unknown; the view may also
 // move over a small terminal between frames.
@@ -20,9 +23,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pc/cp437.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/terminal_charset.h"
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunused-private-field"  // the model keeps its colour mode unread
 #include "platform/front_ends/terminal/tests/terminal_model.h"
@@ -34,6 +39,7 @@ namespace {
 
 using namespace platform;
 using namespace platform::terminal;
+using testing::ModelCharset;
 using testing::TerminalModel;
 
 // The last frame's options and bytes, shown with a fault.
@@ -62,7 +68,48 @@ constexpr Rgb kNoteText{0, 0, 0}, kNoteBackground{170, 170, 170};
 
 std::string At(int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); }
 
-void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o) {
+// The terminal's character sets: UTF-8, the PC's own, and 8-bit ones with
+// and without a line-drawing set (xterm's, designated; the console's,
+// shifted in and out).
+struct Charset {
+    TerminalCharset charset;
+    ModelCharset model;
+};
+
+const AlternateCharset kXtermAcs{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
+const AlternateCharset kConsoleAcs{"++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x0e", "\x0f",
+                                   "\x1b)0"};
+
+const std::vector<Charset>& Charsets() {
+    static const std::vector<Charset> charsets = {
+        {TerminalCharset::Utf8(), ModelCharset::Utf8},
+        {TerminalCharset::Cp437(), ModelCharset::Cp437},
+        {TerminalCharset::For_Codeset("ISO-8859-1", kXtermAcs), ModelCharset::Latin1},
+        {TerminalCharset::For_Codeset("ISO-8859-15", kConsoleAcs), ModelCharset::Latin1},
+        {TerminalCharset::For_Codeset("ANSI_X3.4-1968"), ModelCharset::Ascii},
+        {TerminalCharset::For_Codeset("ANSI_X3.4-1968", kXtermAcs), ModelCharset::Ascii},
+    };
+    return charsets;
+}
+
+// What the terminal shows for Code: its Unicode character on a UTF-8
+// terminal, else the glyph the character set gives it, read back as the
+// terminal reads its bytes (from the line-drawing set where so marked).
+char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
+    line_drawing = false;
+    if (set.model == ModelCharset::Utf8) return Cp437_To_Unicode(code);
+    const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
+    const auto b = static_cast<unsigned char>(g.bytes[0]);
+    if (g.size != 1) Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
+    if (g.alternate) {
+        line_drawing = true;
+        return testing::Line_Drawing(char(b));
+    }
+    return set.model == ModelCharset::Cp437 ? Cp437_To_Unicode(b) : char32_t(b);
+}
+
+void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,
+                 const Charset& set) {
     if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
     const RenderView& v = o.view;
     for (int y = 0; y < v.rows; ++y) {
@@ -81,9 +128,12 @@ void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode 
                 pen = Pen_For(fg, c.bg, mode);
             }
             const TerminalModel::Cell& shown = model.At(x, y);
-            if (shown.glyph != Cp437_To_Unicode(code)) {
+            bool line_drawing = false;
+            const char32_t glyph = Shown_For(set, code, line_drawing);
+            if (shown.glyph != glyph || shown.line_drawing != line_drawing) {
                 Fail("wrong glyph" + At(x, y) + ": code " + std::to_string(code) + " shows U+" +
-                     std::to_string(unsigned(shown.glyph)) + " (decimal)");
+                     std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") +
+                     " for U+" + std::to_string(unsigned(glyph)) + " (decimal)");
             }
             if (code == ' ' ? shown.pen.bg != pen.bg || shown.pen.reverse != pen.reverse : !(shown.pen == pen)) {
                 Fail("wrong colours" + At(x, y));
@@ -92,7 +142,8 @@ void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode 
     }
     const FrameCursor& c = frame.cursor;
     const int x = c.column - v.left, y = c.row - v.top;
-    const bool visible = c.visible && x >= 0 && x < v.columns && y >= 0 && y < v.rows;
+    // A cursor on a cell dark on dark (a fade gone to black) is not shown.
+    const bool visible = c.visible && x >= 0 && x < v.columns && y >= 0 && y < v.rows && !Cursor_In_The_Dark(frame);
     if (model.Cursor_Visible() != visible) Fail(visible ? "cursor hidden" : "cursor shown");
     if (visible && (model.Cursor_X() != x || model.Cursor_Y() != y)) Fail("cursor elsewhere" + At(x, y));
     if (model.Synchronized()) Fail("synchronized output left on");
@@ -189,11 +240,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     profile.linux_console = dialect == CursorDialect::LinuxConsole;
     profile.background_colour_erase = in.ConsumeBool();
     profile.extended_modes = in.ConsumeBool();
+    const Charset& set = Charsets()[in.ConsumeIntegralInRange<std::size_t>(0, Charsets().size() - 1)];
+    profile.charset = set.charset;
     FrameRenderer renderer(profile);
-    // A terminal that shows what it is sent, erasing as this one does.
+    // A terminal that shows what it is sent, erasing as this one does, in
+    // its character set, the line-drawing set made ready as the front end
+    // does when it takes the terminal.
     const auto new_terminal = [&](int columns, int rows) {
-        auto terminal = std::make_unique<TerminalModel>(mode, columns, rows);
+        auto terminal = std::make_unique<TerminalModel>(mode, columns, rows, set.model);
         terminal->Set_Background_Colour_Erase(profile.background_colour_erase);
+        terminal->Apply(set.charset.Alternate_Enable());
         return terminal;
     };
 
@@ -234,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string bytes = renderer.Render(frame, options);
         g_context = Context(options, terminal_rows, bytes);
         model->Apply(bytes);
-        Check_Shows(*model, frame, mode, options);
+        Check_Shows(*model, frame, mode, options, set);
         if (!renderer.Render(frame, options).empty()) Fail("a frame drawn again writes more bytes");
     }
     // Leaving: the cursor ends where the emulated one stands, on the view.
