@@ -15,10 +15,14 @@
 //   apart; and so do a mouse report and a cursor position report, to what
 //   one read of them gives.
 //
+// All of it with the terminal's bytes 80h..FFh read as UTF-8 or as one of
+// the 8-bit sets a terminal may use (Latin-1, KOI8-R, code page 437).
+//
 // Input layout (FuzzedDataProvider): the choice of key, its cut points and
-// gaps, the seed of the read sizes, then the garbage bytes.
+// gaps, the seed of the read sizes, the reading, then the garbage bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "platform/front_ends/terminal/key_decoder.h"
+#include "platform/front_ends/terminal/terminal_charset.h"
 #include "platform/front_ends/terminal/tests/terminal_keys.h"
 
 namespace {
@@ -36,6 +41,7 @@ using platform::terminal::KeyCase;
 using platform::terminal::KeyDecoder;
 using platform::terminal::kEscapeTimeoutMs;
 using platform::terminal::Modifiers;
+using platform::terminal::TerminalCharset;
 
 std::span<const std::uint8_t> Bytes(const std::string& text, std::size_t from, std::size_t count) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()) + from, count};
@@ -114,10 +120,29 @@ std::vector<InputEvent> Garbage_Both_Ways(KeyDecoder& whole, KeyDecoder& cut, co
     return from_whole;
 }
 
+// How the terminal's bytes 80h..FFh are read: as UTF-8 (nothing), or one
+// byte a character in an 8-bit set.
+const std::array<char32_t, 128>* Eight_Bit(std::uint8_t pick) {
+    static const std::array<char32_t, 128> latin1 = TerminalCharset::For_Codeset("ISO-8859-1").Typed_Table();
+    static const std::array<char32_t, 128> koi8 = TerminalCharset::For_Codeset("KOI8-R").Typed_Table();
+    static const std::array<char32_t, 128> cp437 = TerminalCharset::Cp437().Typed_Table();
+    switch (pick % 8) {
+        case 0: return &latin1;
+        case 1: return &koi8;
+        case 2: return &cp437;
+        default: return nullptr;
+    }
+}
+
+void Set_Reading(KeyDecoder& decoder, const std::array<char32_t, 128>* eight_bit) {
+    if (eight_bit) decoder.Read_Eight_Bit(*eight_bit);
+}
+
 // The garbage spread over time in reads of random sizes: only the sanity
 // and deadline checks apply (an Esc read long before its next byte is a key).
-void Garbage_Over_Time(const std::string& garbage, std::uint32_t seed) {
+void Garbage_Over_Time(const std::string& garbage, std::uint32_t seed, const std::array<char32_t, 128>* eight_bit) {
     KeyDecoder decoder;
+    Set_Reading(decoder, eight_bit);
     Cutter cutter{seed ^ 0x5bd1e995u};
     std::uint64_t now = 1000;
     std::vector<InputEvent> events;
@@ -164,11 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t x = input.ConsumeIntegralInRange<std::uint16_t>(1, 300);
     const std::uint16_t y = input.ConsumeIntegralInRange<std::uint16_t>(1, 300);
     const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
+    const std::array<char32_t, 128>* eight_bit = Eight_Bit(input.ConsumeIntegral<std::uint8_t>());
     const std::string garbage = input.ConsumeRemainingBytesAsString();
 
-    Garbage_Over_Time(garbage, seed);
+    Garbage_Over_Time(garbage, seed, eight_bit);
 
     KeyDecoder whole, cut;
+    Set_Reading(whole, eight_bit);
+    Set_Reading(cut, eight_bit);
     std::uint64_t now = 5000;
     Garbage_Both_Ways(whole, cut, garbage, seed, now);
     now += 2 * kEscapeTimeoutMs;
