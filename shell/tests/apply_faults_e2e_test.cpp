@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::terminal::testing::Run_Command;
 using platform::terminal::testing::Shell_Quote;
 using platform::terminal::testing::TmuxSession;
 
@@ -39,17 +39,9 @@ const std::string FormStatus = "[ESC] QUiT TO MAiN";
 const std::string EarlierCoder = "Earlier Application\r\n\r\nof the same handle\r\n";
 const std::string EarlierCourier = "another applicant\r\n";
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Contents(const fs::path& path) { return platform::testing::ScratchFolder::Contents_Of(path); }
 
-void Put(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool Is_Root() { return ::geteuid() == 0; }
 
@@ -75,34 +67,27 @@ const std::string& Copy_For_Nobody() {
     return copy.program;
 }
 
-// A folder of the test's own, with what lies in it listed for messages.
+// A folder of the test's own (a scratch folder anyone may write in), with
+// what lies in it listed for messages, and on request a small disk of its
+// own.
 class Folder {
 public:
-    Folder() {
-        char pattern[] = "/tmp/apply-faults-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        ::chmod(path_.c_str(), 0777);
-    }
+    Folder() { ::chmod(scratch_.Path().c_str(), 0777); }
     ~Folder() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        if (fs::exists(path_, ignored)) {
-            Run_Command("chmod -R u+rwx " + Shell_Quote(path_.string()) + " 2>/dev/null");
-            fs::remove_all(path_, ignored);
-        }
+        if (mounted_) ::umount2(scratch_.Path().c_str(), MNT_DETACH);
     }
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& Path() const { return scratch_.Path(); }
+    fs::path operator/(const std::string& name) const { return scratch_.Path() / name; }
     // A tmpfs of Kib kibibytes over the folder; false when that is not
     // allowed here.
     bool Mount_Small_Disk(int kib) {
         std::string options = "size=" + std::to_string(kib) + "k,mode=0777";
-        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted_ = ::mount("tmpfs", Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted_;
     }
     // Fills the disk under the folder to the last byte.
     void Fill() const {
-        int fd = ::open((path_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        int fd = ::open((Path() / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
         char block[512] = {};
         while (::write(fd, block, sizeof block) > 0) {
         }
@@ -114,7 +99,7 @@ public:
     std::map<std::string, std::string> Listing() const {
         std::map<std::string, std::string> names;
         std::error_code ignored;
-        for (const auto& e : fs::directory_iterator(path_, ignored)) {
+        for (const auto& e : fs::directory_iterator(Path(), ignored)) {
             std::string what = e.is_symlink() ? "link" : e.is_directory() ? "folder"
                                                                            : std::to_string(e.file_size());
             names[e.path().filename().string()] = what;
@@ -128,7 +113,7 @@ public:
     }
 
 private:
-    fs::path path_;
+    platform::testing::ScratchFolder scratch_{"apply-faults"};
     bool mounted_ = false;
 };
 
@@ -421,6 +406,74 @@ TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
 
 // ----- the terminal failing under the program -----
 
+// What a capture with escapes shows, cell by cell: each cell's glyph and
+// its colours and attributes as tmux holds them, each row filled out to
+// Columns with blanks in the default colours (tmux leaves trailing blanks
+// out, and writes the pens of cells past them or not, as they were last
+// touched).
+std::vector<std::string> Visible(const std::string& capture, std::size_t columns = 80) {
+    std::vector<std::string> rows(1);
+    std::vector<std::size_t> cells(1, 0);
+    std::string fg = "fg", bg = "bg", attributes;
+    const auto pen_now = [&] { return fg + "/" + bg + attributes; };
+    for (std::size_t i = 0; i < capture.size();) {
+        const auto c = static_cast<unsigned char>(capture[i]);
+        if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = capture.find_first_of("ABCDEFGHJKSTfhlmrsu", i + 2);
+            if (end == std::string::npos) break;
+            if (capture[end] == 'm') {
+                std::vector<int> p;
+                std::istringstream params(capture.substr(i + 2, end - i - 2));
+                for (std::string part; std::getline(params, part, ';');) p.push_back(part.empty() ? 0 : std::stoi(part));
+                if (p.empty()) p.push_back(0);
+                for (std::size_t k = 0; k < p.size(); ++k) {
+                    if (p[k] == 0) fg = "fg", bg = "bg", attributes.clear();
+                    else if (p[k] == 39) fg = "fg";
+                    else if (p[k] == 49) bg = "bg";
+                    else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+                        (p[k] == 38 ? fg : bg) = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," +
+                                                 std::to_string(p[k + 4]);
+                        k += 4;
+                    } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+                        (p[k] == 38 ? fg : bg) = "#" + std::to_string(p[k + 2]);
+                        k += 2;
+                    } else {
+                        attributes += ";" + std::to_string(p[k]);
+                    }
+                }
+            }
+            i = end + 1;
+        } else if (c == '\n') {
+            rows.emplace_back();
+            cells.push_back(0);
+            ++i;
+        } else {
+            const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const std::string glyph = capture.substr(i, n);
+            // A blank shows only its background.
+            rows.back() += "[" + glyph + " " + (glyph == " " ? "-/" + bg + attributes : pen_now()) + "]";
+            ++cells.back();
+            i += n;
+        }
+    }
+    std::string blank_row;
+    for (std::size_t k = 0; k < columns; ++k) blank_row += "[  -/bg]";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (; cells[r] < columns; ++cells[r]) rows[r] += "[  -/bg]";
+    }
+    while (!rows.empty() && rows.back() == blank_row) rows.pop_back();
+    return rows;
+}
+
+// The first row in which two pictures differ, both ways, for messages.
+std::string First_Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t row = 0; row < std::max(a.size(), b.size()); ++row) {
+        const std::string ra = row < a.size() ? a[row] : "", rb = row < b.size() ? b[row] : "";
+        if (ra != rb) return "row " + std::to_string(row + 1) + ":\n  " + ra + "\n  " + rb;
+    }
+    return "none";
+}
+
 // CPU time the process has used, in clock ticks; -1 once it is gone.
 long Cpu_Ticks(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -550,7 +603,8 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
     ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(tmux.Wait_For("Last State", 15000)) << tmux.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(tmux.Screen(true), reference.Screen(true));
+    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
     EXPECT_EQ(folder.Listing(), reference_folder.Listing());
     for (char run = 'A'; run <= 'J'; ++run) {
         const std::string name = std::string("Run") + run + "-cod.zor";
@@ -588,7 +642,8 @@ TEST_F(ApplyFaults, AResizeDuringAFadeLeavesTheRightPicture) {
     ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
     EXPECT_TRUE(still_fading) << "the resizes came after the end";
     EXPECT_EQ(tmux.Exit_Status(), 0);
-    EXPECT_EQ(tmux.Screen(true), reference.Screen(true));
+    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
 }
 
 }  // namespace
