@@ -5,6 +5,7 @@
 
 #include "platform/pc/text_frame.h"
 #include "platform/pc/vga.h"
+#include "platform/pc/vga_draw.h"
 
 namespace picture {
 
@@ -62,14 +63,25 @@ Image Render_Screen(const std::uint8_t* cells, const Font& font)
         vga.planes[0][2 * i] = cells[2 * i];
         vga.planes[1][2 * i] = cells[2 * i + 1];
     }
-    const platform::TextFrame frame = platform::Draw_Text_Frame(vga);
-    Image image(ScreenColumns * CellWidth, ScreenRows * CellHeight);
-    for (int row = 0; row < ScreenRows; ++row) {
-        for (int column = 0; column < ScreenColumns; ++column) {
-            const platform::FrameCell& cell = frame.At(column, row);
-            Draw_Cell(image, column * CellWidth, row * CellHeight, font, cell.character, cell.fg, cell.bg);
-        }
+    Load_Font_Plane(vga, font);
+    vga.crtc.reg[0x0A] |= 0x20;  // no cursor in a picture of a screen image
+    return From_Frame(platform::Draw_Frame(vga, 0));
+}
+
+void Load_Font_Plane(platform::Vga& vga, const Font& font)
+{
+    for (int code = 0; code < 256; ++code) {
+        std::copy_n(font.Glyph(code), 16, vga.planes[2].begin() + code * 32);
+        std::fill_n(vga.planes[2].begin() + code * 32 + 16, 16, std::uint8_t(0));
     }
+}
+
+Image From_Frame(const platform::VgaPicture& frame)
+{
+    Image image;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.rgb = frame.rgb;
     return image;
 }
 

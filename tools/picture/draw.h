@@ -8,6 +8,8 @@
 
 #include "tools/picture/font.h"
 #include "tools/picture/image.h"
+#include "platform/pc/vga.h"
+#include "platform/pc/vga_draw.h"
 
 namespace picture {
 
@@ -23,8 +25,14 @@ void Draw_Cell(Image& image, int x, int y, const Font& font, std::uint8_t code, 
 
 // An 80x25 screen of (character, attribute) pairs, 720x400, with the
 // mode-3 attribute palette and DAC; blinking characters are drawn in their
-// visible phase.
+// visible phase.  Drawn by the platform's frame function, as the window
+// shows it.
 Image Render_Screen(const std::uint8_t* cells, const Font& font);
+
+// Font into plane 2 of Vga, where the frame function reads glyphs.
+void Load_Font_Plane(platform::Vga& vga, const Font& font);
+// A frame of the platform's frame function as a picture.
+Image From_Frame(const platform::VgaPicture& frame);
 
 // A page of text cells drawn in any fonts, for sheets.
 class Sheet {
