@@ -90,6 +90,7 @@ class Pc {
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
     frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
     showFrame();
+    page.framesShown++;
   }
   wantsState() { return !this.left && typeof page.onState === 'function'; }
   state(bytes) {
@@ -133,6 +134,7 @@ function compile(program) {
 const page = {
   pc: null,
   exitStatus: null,
+  framesShown: 0,
   // Tests set this to see the adapter's state beside each frame shown.
   onState: null,
   frame,
@@ -298,4 +300,6 @@ for (const button of document.querySelectorAll('button[data-program]')) {
 document.getElementById('start-again').addEventListener('click', () => page.run(page.pc.program));
 
 layout();
+// Whoever watches the page (a test) may set its hooks now, before the first run.
+window.dispatchEvent(new CustomEvent('pcpage', { detail: page }));
 page.run(location.hash === '#history' ? 'history' : 'apply');
