@@ -65,7 +65,9 @@ bool Is_Alt_Key(const char* code) { return std::strcmp(code, "AltLeft") == 0 || 
 
 BrowserFrontEnd::BrowserFrontEnd() : start_ms_(emscripten_get_now()) {}
 
-std::uint64_t BrowserFrontEnd::Now_Us() {
+std::uint64_t BrowserFrontEnd::Now_Us() { return Clock_Us(); }
+
+std::uint64_t BrowserFrontEnd::Clock_Us() const {
     const double ms = emscripten_get_now() - start_ms_;
     return ms <= 0 ? 0 : std::uint64_t(ms * 1000.0);
 }
@@ -84,7 +86,10 @@ void BrowserFrontEnd::Delay(Machine& machine, std::uint64_t us) {
         Present(machine);
         const std::uint64_t now = Now_Us();
         if (now >= deadline) break;
-        emscripten_sleep(unsigned((deadline - now + 999) / 1000));
+        // A long wait wakes for the blink phases, so the cursor blinks on.
+        std::uint64_t wake = deadline;
+        if (const std::uint64_t change = Next_Change_Us(machine); change != 0 && change < wake) wake = change;
+        emscripten_sleep(unsigned((wake - now + 999) / 1000));
         Take_Events(machine);
     }
     Take_Events(machine);
@@ -162,7 +167,7 @@ std::uint64_t BrowserFrontEnd::Next_Change_Us(const Machine& machine) const {
     const BlinkDependence depends = Blink_Dependence(machine.Display());
     if (!depends.cursor && !depends.text) return 0;
     const std::uint64_t phase = depends.cursor ? CursorPhaseFrames : TextBlinkPhaseFrames;
-    const std::uint64_t frame = Frame_At_Us(const_cast<BrowserFrontEnd*>(this)->Now_Us());
+    const std::uint64_t frame = Frame_At_Us(Clock_Us());
     return Frame_Start_Us((frame / phase + 1) * phase);
 }
 

@@ -35,6 +35,7 @@ public:
     void Program_Ended(Machine& machine, int status) override;
 
 private:
+    std::uint64_t Clock_Us() const;
     // Takes every event the page has gathered into the machine; true when
     // there was any.
     bool Take_Events(Machine& machine);
