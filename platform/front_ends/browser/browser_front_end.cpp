@@ -10,6 +10,7 @@
 #include "platform/front_ends/browser/vga_state.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 
 // The page's side, reached through the object the page hands the module as
 // Module.pc (see page/pc_page.js).
@@ -36,6 +37,8 @@ EM_ASYNC_JS(void, pc_wait_for_event, (double timeout_ms), {
     await Module.pc.waitForEvent(timeout_ms);
 });
 EM_JS(void, pc_tone, (int hz), { Module.pc.tone(hz); });
+// The page started another run instead of this one.
+EM_JS(int, pc_left, (), { return Module.pc.left ? 1 : 0; });
 EM_JS(void, pc_file_saved, (const char* name, const std::uint8_t* bytes, int size), {
     Module.pc.fileSaved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
@@ -90,6 +93,7 @@ void BrowserFrontEnd::Delay(Machine& machine, std::uint64_t us) {
         std::uint64_t wake = deadline;
         if (const std::uint64_t change = Next_Change_Us(machine); change != 0 && change < wake) wake = change;
         emscripten_sleep(unsigned((wake - now + 999) / 1000));
+        End_If_Left();
         Take_Events(machine);
     }
     Take_Events(machine);
@@ -104,6 +108,7 @@ void BrowserFrontEnd::Idle(Machine& machine) {
     std::uint64_t wake = now + IdleLimitUs;
     if (const std::uint64_t change = Next_Change_Us(machine); change != 0 && change < wake) wake = change;
     pc_wait_for_event(double(wake - now) / 1000.0);
+    End_If_Left();
     Take_Events(machine);
 }
 
@@ -113,6 +118,12 @@ void BrowserFrontEnd::Program_Ended(Machine& machine, int status) {
     Offer_Saved_Files();
     Present(machine);
     pc_program_ended(status);
+}
+
+void BrowserFrontEnd::End_If_Left() {
+    // A run the page has left ends at its next wait instead of running on
+    // unseen.
+    if (pc_left()) Halt(255);
 }
 
 bool BrowserFrontEnd::Take_Events(Machine& machine) {

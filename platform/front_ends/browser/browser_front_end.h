@@ -36,6 +36,7 @@ public:
 
 private:
     std::uint64_t Clock_Us() const;
+    void End_If_Left();
     // Takes every event the page has gathered into the machine; true when
     // there was any.
     bool Take_Events(Machine& machine);

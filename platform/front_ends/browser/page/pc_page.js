@@ -98,8 +98,8 @@ class Pc {
   }
   takeEvent() { return this.left ? null : (this.events.shift() || null); }
   waitForEvent(ms) {
-    if (this.left) return new Promise(() => {});
-    if (this.events.length) return Promise.resolve();
+    // A run that was left wakes at once, to end.
+    if (this.left || this.events.length) return Promise.resolve();
     return new Promise((resolve) => {
       const timer = setTimeout(() => { this.wake = null; resolve(); }, ms);
       this.wake = () => { clearTimeout(timer); resolve(); };
@@ -138,10 +138,14 @@ const page = {
   // Tests set this to see the adapter's state beside each frame shown.
   onState: null,
   frame,
+  speaker,
   framePixels() { return frameContext.getImageData(0, 0, frame.width, frame.height).data; },
 
   async run(program) {
-    if (this.pc) this.pc.left = true;
+    if (this.pc) {
+      this.pc.left = true;
+      if (this.pc.wake) this.pc.wake();
+    }
     speaker.tone(0);
     const pc = new Pc(program);
     this.pc = pc;

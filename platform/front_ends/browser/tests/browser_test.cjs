@@ -71,6 +71,16 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   await page.keyboard.press('Enter');
   await session.waitForText('Handle');
   await page.waitForTimeout(200);
+  // F1 has no help in a form: the field engine beeps, a square wave
+  // through Web Audio (started by the first key).
+  await page.evaluate(() => { window.pcWatch.tones = []; });
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => window.pcWatch.tones.length >= 2 && window.pcWatch.tones.at(-1) === 0);
+  const speaker = await page.evaluate(() => ({
+    tones: window.pcWatch.tones, state: window.pcPage.speaker.context.state,
+    type: window.pcPage.speaker.oscillator.type,
+  }));
+  assert.deepEqual(speaker, { tones: [750, 0], state: 'running', type: 'square' });
   await page.keyboard.type('The Dark Lord');
   const download = page.waitForEvent('download', { timeout: 10000 });
   await page.keyboard.press('F10');

@@ -41,9 +41,14 @@ function watchPage() {
     const page = event.detail;
     const watch = {
       program: null, text: '', frames: 0, firstLineMs: null, fullPalette: null, palette: 0,
-      last: null, fade: null, toBase64,
+      last: null, fade: null, toBase64, tones: [],
     };
     window.pcWatch = watch;
+    const tone = page.speaker.tone.bind(page.speaker);
+    page.speaker.tone = (hz) => {
+      watch.tones.push(hz);
+      tone(hz);
+    };
     page.onState = (state, pixels) => {
       if (watch.program !== page.pc.program || watch.run !== page.pc) {
         watch.program = page.pc.program;
