@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/front_ends/browser/vga_state.h"
-#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
 
@@ -61,8 +59,6 @@ enum ModifierBit : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4, NumLockBit = 8 }
 // A wait for input wakes at least this often (the page may be hidden and
 // its timers slowed; nothing is lost by waking).
 constexpr std::uint64_t IdleLimitUs = 1000000;
-
-bool Is_Alt_Key(const char* code) { return std::strcmp(code, "AltLeft") == 0 || std::strcmp(code, "AltRight") == 0; }
 
 }  // namespace
 
@@ -139,10 +135,10 @@ bool BrowserFrontEnd::Take_Events(Machine& machine) {
                 m.ctrl = values[1] & CtrlBit;
                 m.alt = values[1] & AltBit;
                 m.num_lock = values[1] & NumLockBit;
-                Key_Down(machine, code, char32_t(values[0]), m);
+                Act(machine, keyboard_.Key_Down(code, char32_t(values[0]), m));
                 break;
             }
-            case KeyUpEvent: Key_Up(machine, code); break;
+            case KeyUpEvent: Act(machine, keyboard_.Key_Up(code)); break;
             case MouseMoveEvent: machine.Mouse_Move_By(values[0], values[1]); break;
             case MouseButtonEvent: machine.Mouse_Buttons(values[0] != 0, values[1] != 0); break;
             default: break;
@@ -151,27 +147,12 @@ bool BrowserFrontEnd::Take_Events(Machine& machine) {
     return any;
 }
 
-void BrowserFrontEnd::Key_Down(Machine& machine, const char* code, char32_t key, KeyModifiers m) {
-    const PhysicalKey* physical = Physical_Key_By_Code(code);
-    if (!physical) return;
-    if (Is_Break(physical->usage, m)) {
-        machine.Press_Ctrl_Break();
-        return;
+void BrowserFrontEnd::Act(Machine& machine, const KeyAction& action) {
+    switch (action.kind) {
+        case KeyAction::Type: machine.Type_Key(action.key.scan, action.key.character); break;
+        case KeyAction::Break: machine.Press_Ctrl_Break(); break;
+        case KeyAction::Nothing: break;
     }
-    if (alt_keypad_.Key_Down(physical->usage, m)) return;
-    if (Types_Text(physical->usage, m) && key != 0) {
-        // The character from the user's layout, when code page 437 has it.
-        if (std::optional<std::uint8_t> c = terminal::Unicode_To_Cp437(key)) {
-            machine.Type_Key(physical->scan, *c);
-            return;
-        }
-    }
-    if (std::optional<BiosKey> bios = Bios_Key_For(physical->usage, m)) machine.Type_Key(bios->scan, bios->character);
-}
-
-void BrowserFrontEnd::Key_Up(Machine& machine, const char* code) {
-    if (!Is_Alt_Key(code)) return;
-    if (std::optional<BiosKey> composed = alt_keypad_.Alt_Up()) machine.Type_Key(composed->scan, composed->character);
 }
 
 std::uint64_t BrowserFrontEnd::Next_Change_Us(const Machine& machine) const {

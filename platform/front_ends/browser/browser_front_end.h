@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/front_ends/front_end.h"
-#include "platform/pc/physical_keys.h"
+#include "platform/front_ends/browser/browser_keys.h"
 #include "platform/pc/vga_draw.h"
 
 namespace platform::browser {
@@ -40,8 +40,7 @@ private:
     // Takes every event the page has gathered into the machine; true when
     // there was any.
     bool Take_Events(Machine& machine);
-    void Key_Down(Machine& machine, const char* code, char32_t key, KeyModifiers modifiers);
-    void Key_Up(Machine& machine, const char* code);
+    void Act(Machine& machine, const KeyAction& action);
     // Draws the frame into the canvas when it differs from the one shown.
     void Present(Machine& machine);
     // The next moment the picture changes by itself (a blink phase), or 0.
@@ -55,7 +54,7 @@ private:
     bool presented_ = false;
     std::uint64_t presented_generation_ = 0;
     bool presented_cursor_phase_ = false, presented_text_phase_ = false;
-    AltKeypadCode alt_keypad_;
+    BrowserKeyboard keyboard_;
     // What the program's folder held when last looked at: name to contents.
     std::map<std::string, std::string> files_;
 };
