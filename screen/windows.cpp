@@ -19,8 +19,6 @@ std::uint8_t ShadowColour = 8;
 
 namespace {
 constexpr std::int32_t RowBytes = 160;  // 80 cells of (character, attribute)
-// The console run time keeps its window on the whole screen: rows 0..24.
-constexpr std::uint8_t ConsoleWindowBottom = 24;
 constexpr std::uint8_t FullBlock = 0xDB;
 
 WindowRecord* window_stack[MaxWindows] = {};
@@ -57,8 +55,10 @@ void Copy_To_Screen(const std::uint16_t* cells, std::int32_t offset, int count) 
         if (offset >= 0) Store_Cell(std::uint32_t(offset), cells[i]);
 }
 
-std::size_t Buffer_Bytes(int x1, int y1, int x2, int y2) {
-    int width = std::max(0, x2 - x1 + 1), height = std::max(0, y2 - y1 + 1);
+// Bytes of the save buffer of a rectangle as the record keeps it.
+std::size_t Buffer_Bytes(const WindowRecord& record) {
+    int width = std::max(0, int(record.x2) - int(record.x1) + 1);
+    int height = std::max(0, int(record.y2) - int(record.y1) + 1);
     return std::size_t(width) * std::size_t(height) * 2;
 }
 }  // namespace
@@ -81,21 +81,24 @@ void Open_Window(int x1, int y1, int x2, int y2, int fg, int bg, int style) {
     [&] {
         if (WindowCount >= MaxWindows) return Window_Error(2);
         if (platform::Max_Avail() < sizeof(WindowRecord)) return Window_Error(3);
-        int save_x1 = shadow ? x1 - 1 : x1, save_y2 = shadow ? y2 + 1 : y2;
-        std::size_t bytes = Buffer_Bytes(save_x1, y1, x2, save_y2);
+        // The rectangle is taken to bytes once, as the record keeps it;
+        // the buffer is sized, filled, put back and released from that.
+        WindowRecord rectangle;
+        rectangle.x1 = std::uint8_t(shadow ? x1 - 1 : x1);
+        rectangle.y1 = std::uint8_t(y1);
+        rectangle.x2 = std::uint8_t(x2);
+        rectangle.y2 = std::uint8_t(shadow ? y2 + 1 : y2);
+        std::size_t bytes = Buffer_Bytes(rectangle);
         if (platform::Max_Avail() < bytes) return Window_Error(3);
-        auto* record = new (platform::Get_Mem(sizeof(WindowRecord))) WindowRecord;
+        auto* record = new (platform::Get_Mem(sizeof(WindowRecord))) WindowRecord(rectangle);
         // The record has taken its share: look again before the buffer, so
         // that a heap that held each alone but not both reports error 3.
         if (platform::Max_Avail() < bytes) {
             platform::Free_Mem(record, sizeof(WindowRecord));
             return Window_Error(3);
         }
-        record->buffer = static_cast<std::uint16_t*>(platform::Get_Mem(bytes));
-        record->x1 = std::uint8_t(save_x1);
-        record->y1 = std::uint8_t(y1);
-        record->x2 = std::uint8_t(x2);
-        record->y2 = std::uint8_t(save_y2);
+        // An empty rectangle has nothing to keep and takes no buffer.
+        if (bytes) record->buffer = static_cast<std::uint16_t*>(platform::Get_Mem(bytes));
         Save_Area(record->x1, record->y1, record->x2, record->y2, record->buffer);
         Read_Cursor(record->cursor_column, record->cursor_row, record->cursor_top, record->cursor_bottom);
         window_stack[WindowCount++] = record;
@@ -115,7 +118,7 @@ void Close_Window() {
     Restore_Area(record->x1, record->y1, record->x2, record->y2, record->buffer);
     Set_Cursor_Position(record->cursor_column, record->cursor_row);
     Set_Cursor_Shape(record->cursor_top, record->cursor_bottom);
-    platform::Free_Mem(record->buffer, Buffer_Bytes(record->x1, record->y1, record->x2, record->y2));
+    platform::Free_Mem(record->buffer, Buffer_Bytes(*record));
     record->~WindowRecord();
     platform::Free_Mem(record, sizeof(WindowRecord));
     window_stack[--WindowCount] = nullptr;
@@ -170,7 +173,7 @@ void Window_Error(std::uint8_t code) {
 }
 
 void Windows_Start_Up() {
-    ScreenRows = ConsoleWindowBottom + 1;
+    ScreenRows = std::uint8_t(platform::Console_Window_Bottom() + 1);
     // A fresh heap comes with every run, so the records of an earlier run
     // are simply forgotten.
     std::fill(std::begin(window_stack), std::end(window_stack), nullptr);

@@ -1,9 +1,11 @@
 #include "shell/apply.h"
 
+#include "fields/fields.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/intro.h"
+#include "shell/main_menu.h"
 #include "vga/palette.h"
 
 namespace shell {
@@ -13,8 +15,7 @@ void Start_Up_Services() {
     screen::Video_Start_Up();
     screen::Keyboard_Start_Up();
     screen::Windows_Start_Up();
-    // ---- services still to come take their places here, in this order ----
-    // field input engine:   fields::Fields_Start_Up
+    fields::Fields_Start_Up();
     // The palette fade comes last: it captures the palette in force now,
     // the target of every later fade-in.
     vga::Palette_Start_Up();
@@ -25,9 +26,7 @@ void Apply_Main() {
     Hide_Cursor();
     Run_Intro();
     Show_Cursor();
-    // The main menu loop follows here once it exists; until then the
-    // program ends after the intro, exit status 0, with the intro left on
-    // the screen and the cursor shown.
+    Main_Menu_Loop();
 }
 
 }  // namespace shell

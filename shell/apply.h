@@ -9,7 +9,7 @@ namespace shell {
 void Start_Up_Services();
 
 // The program: the services' start-up, then the main block (cursor hidden,
-// intro, cursor shown, main menu).
+// intro, cursor shown, the main menu for the rest of the run).
 void Apply_Main();
 
 }  // namespace shell

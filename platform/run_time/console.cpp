@@ -93,7 +93,14 @@ void Console_Start_Up() {
     r.AX = 0x0800;
     m.Call_Interrupt(0x10, r);
     console.attribute = r.AH() & 0x7F;
+    // The window is the whole screen: as many rows as an EGA or VGA BIOS
+    // says it shows (its last row at 0040:0084), 25 on the older adapters.
+    bool ega_or_vga = m.Adapter() == AdapterKind::Vga || m.Adapter() == AdapterKind::Ega;
+    std::uint8_t last_row = m.Peek(0x40, 0x84);
+    console.window_bottom = ega_or_vga && last_row ? last_row : 24;
 }
+
+int Console_Window_Bottom() { return console.window_bottom; }
 
 void Clear_Screen() {
     Check_Break();

@@ -15,6 +15,9 @@ namespace platform {
 // the whole screen, break checking on.
 void Console_Start_Up();
 
+// The last row of the console window, 0-based, as start-up set it up.
+int Console_Window_Bottom();
+
 void Clear_Screen();
 void Go_To_XY(int x, int y);  // 1-based, within the window
 int Where_X();

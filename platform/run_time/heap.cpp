@@ -44,10 +44,21 @@ void* Get_Mem(std::size_t size) {
 
 void Free_Mem(void* block, std::size_t size) {
     if (!block) return;
-    std::size_t offset = static_cast<std::uint8_t*>(block) - heap.arena.get();
+    std::size_t offset = std::size_t(reinterpret_cast<std::uintptr_t>(block) -
+                                     reinterpret_cast<std::uintptr_t>(heap.arena.get()));
     std::size_t length = Round_Up(size ? size : 1);
-    auto [it, inserted] = heap.free_blocks.emplace(offset, length);
-    if (!inserted) return;  // freed twice: keep the heap consistent
+    // A release that is not wholly inside the arena, or that overlaps free
+    // space (freed twice, or freed again after merging with a neighbour,
+    // or with a size running into a free block) is refused, so that the
+    // free space stays as it is and no two live blocks ever overlap.
+    if (offset >= heap.capacity || length > heap.capacity - offset) return;
+    auto after = heap.free_blocks.lower_bound(offset);
+    if (after != heap.free_blocks.end() && after->first < offset + length) return;
+    if (after != heap.free_blocks.begin()) {
+        auto before = std::prev(after);
+        if (before->first + before->second > offset) return;
+    }
+    auto it = heap.free_blocks.emplace(offset, length).first;
     auto next = std::next(it);
     if (next != heap.free_blocks.end() && it->first + it->second == next->first) {
         it->second += next->second;

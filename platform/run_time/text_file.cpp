@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 
@@ -91,6 +92,10 @@ void Assign(TextFile& file, const ByteString& name) {
 
 void Rewrite(TextFile& file) {
     file.Abandon();
+    // A file that grows past the process's size limit (ulimit -f) must fail
+    // its write as a full disk does (error 101, the temporary file removed),
+    // not end the program by a signal with the temporary file left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     const std::string& name = file.name_;
     if (name.empty()) Run_Time_Error(2, CodeLocation::FileCreate);
     std::string target = name;

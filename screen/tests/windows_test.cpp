@@ -328,6 +328,57 @@ TEST(OpenWindow, AHeapJustLargeEnoughSavesAndGetsEverythingBackOnClose) {
     }, MachineConfig{AdapterKind::Vga, 3, sizeof(WindowRecord) + 312});
 }
 
+TEST(OpenWindow, EveryOpenAndCloseLeavesTheHeapAsItWasWhateverTheCoordinates) {
+    // Coordinates that do not fit a byte are taken to bytes as the record
+    // keeps them; the buffer is sized, filled, emptied and released from
+    // those.  Each is tried on a heap that holds only the record and on an
+    // ample one.
+    struct Case { int x1, y1, x2, y2, style; };
+    const Case cases[] = {
+        {256, 1, 200, 3, 0}, {256, 1, 200, 1, 0}, {-5, 1, 10, 2, 0}, {10, 5, 30, 255, 7},
+        {300, 2, 310, 4, 6}, {1, -1, 80, 1, 0}, {10, 5, 30, 10, 7},
+    };
+    for (std::size_t capacity : {sizeof(WindowRecord) + 8, std::size_t(64 * 1024)}) {
+        for (const Case& c : cases) {
+            Run_Windows([&] {
+                std::size_t free_before = platform::Mem_Avail(), largest_before = platform::Max_Avail();
+                Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, c.style);
+                bool saved = WindowCount == 1;
+                EXPECT_EQ(WindowError, saved ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
+                if (saved) {
+                    const WindowRecord* w = Window_At(1);
+                    int width = std::max(0, int(w->x2) - int(w->x1) + 1), height = std::max(0, int(w->y2) - int(w->y1) + 1);
+                    EXPECT_EQ(free_before - platform::Mem_Avail(),
+                              (sizeof(WindowRecord) + 7) / 8 * 8 + (std::size_t(width * height * 2) + 7) / 8 * 8)
+                        << c.x1 << "," << c.y1 << " heap " << capacity;
+                }
+                Close_Window();
+                EXPECT_EQ(platform::Mem_Avail(), free_before) << c.x1 << "," << c.y1 << " heap " << capacity;
+                EXPECT_EQ(platform::Max_Avail(), largest_before) << c.x1 << "," << c.y1 << " heap " << capacity;
+            }, MachineConfig{AdapterKind::Vga, 3, capacity});
+        }
+    }
+}
+
+TEST(OpenWindow, AnEmptyRectangleTakesNoBufferSoATightHeapStillHoldsIt) {
+    struct Case { int x1, y1, x2, y2; };
+    for (Case c : {Case{10, 5, 9, 5}, Case{10, 6, 20, 5}, Case{1, 25, 0, 25}}) {
+        // Room for the record alone: the window opens; with less, error 3.
+        for (std::size_t capacity : {sizeof(WindowRecord), sizeof(WindowRecord) - 8}) {
+            Run_Windows([&] {
+                std::size_t free_before = platform::Mem_Avail();
+                Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, 0);
+                bool fits = capacity >= sizeof(WindowRecord);
+                EXPECT_EQ(WindowError, fits ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
+                EXPECT_EQ(WindowCount, fits ? 1 : 0);
+                Close_Window();
+                EXPECT_EQ(WindowCount, 0);
+                EXPECT_EQ(platform::Mem_Avail(), free_before);
+            }, MachineConfig{AdapterKind::Vga, 3, capacity});
+        }
+    }
+}
+
 TEST(CloseWindow, WithNoWindowOpenDoesNothingButClearTheError) {
     Run_Windows([] {
         Set_Cursor_Position(7, 8);
@@ -466,6 +517,18 @@ TEST(WindowError, AFatalErrorWritesItsLineWaitsFiveSecondsAndEndsWithStatusEleve
         EXPECT_EQ(s.Text(1, 1, int(line.size()) + 1), line + " ");
         EXPECT_EQ(s.cursor_row, 2);  // the line was ended
         EXPECT_EQ(fe.Screen_At(4900).Text(1, 1, int(line.size())), line);
+    }
+}
+
+TEST(WindowsStartUp, ScreenRowsIsTheConsoleWindowsBottomRowPlusOne) {
+    // The console run time takes its window from the rows the BIOS reports.
+    for (int bios_last_row : {24, 42, 49}) {
+        Run_Windows([&] {
+            platform::The_Machine().Poke(0x40, 0x84, std::uint8_t(bios_last_row));
+            platform::Console_Start_Up();
+            Windows_Start_Up();
+            EXPECT_EQ(ScreenRows, bios_last_row + 1);
+        });
     }
 }
 

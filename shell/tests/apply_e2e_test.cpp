@@ -1,13 +1,18 @@
 // apply in a real terminal: the binary run in tmux at 80x25 (status line
 // off, escape-time 10), its intro read back with capture-pane as the user
-// sees it (text, order, colours, the hidden cursor), its end (exit status,
-// the terminal's modes given back, the prompt after the intro) and what
-// happens to keys typed meanwhile and to signals sent during the intro.
+// sees it (text, order, colours, the hidden cursor), the main menu that
+// follows, its end through Alt-X (exit status, the credits left on the
+// screen with the prompt below them, the terminal's modes given back) and
+// what happens to keys typed during the intro and to signals sent then.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +26,9 @@ using platform::terminal::testing::TmuxSession;
 
 const std::string Row7 = "iNiTiALiZiNG...";
 const std::string Row9 = "EGA/VGA System Detected..";
+// On the menu's status line, and on the closing screen's row 12.
+const std::string MenuPrompt = "Slap Enter Over Your Choice to Fill Out An App";
+const std::string UploadLine = "upload your app to ZOR HQ";
 
 // After the program: the line the user types next, shown with any control
 // bytes made visible.
@@ -133,6 +141,38 @@ protected:
         }
         return {};
     }
+    // The row the menu's bar stands on (17..22), from a capture with
+    // escapes: the row whose column 30 is on blue.  0 when none is.
+    static int Bar_Row(const TmuxSession& tmux) {
+        auto rows = Parse_Capture(tmux.Screen(true));
+        for (int y = 17; y <= 22; ++y) {
+            if (rows.size() >= std::size_t(y) && rows[std::size_t(y - 1)].size() >= 30 &&
+                rows[std::size_t(y - 1)][29].bg == "0,0,170")
+                return y;
+        }
+        return 0;
+    }
+    // Waits (up to 2 s) for the bar to stand on Row; returns the row it
+    // stands on then.
+    static int Wait_For_Bar(const TmuxSession& tmux, int row) {
+        int bar = 0;
+        for (int i = 0; i < 200 && (bar = Bar_Row(tmux)) != row; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return bar;
+    }
+    // Alt-X, then the program's end: the credits stay, the shell's output
+    // following on row 15 where the cursor was left.
+    static void Expect_Alt_X_Ends_With_The_Credits(TmuxSession& tmux) {
+        tmux.Send_Keys("M-x");
+        ASSERT_TRUE(tmux.Wait_For_End(5000)) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 0);
+        auto rows = tmux.Rows();
+        ASSERT_GE(rows.size(), 16u) << tmux.Screen();
+        EXPECT_NE(rows[11].find(UploadLine), std::string::npos) << tmux.Screen();
+        EXPECT_EQ(rows[14], "STATUS=0") << tmux.Screen();
+        EXPECT_NE(rows[15].find("MODES"), std::string::npos) << tmux.Screen();
+        EXPECT_EQ(tmux.Screen().find(MenuPrompt), std::string::npos) << "the menu is gone\n" << tmux.Screen();
+    }
     static void Expect_Modes_Restored(const TmuxSession& tmux) {
         EXPECT_EQ(tmux.Modes().rfind("isig icanon echo MODES", 0), 0u) << tmux.Screen();
         EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000");
@@ -172,29 +212,34 @@ TEST_F(ApplyEndToEnd, TheIntroAsTheUserSeesIt) {
     EXPECT_EQ(rows[6].rfind(Row7, 0), 0u) << "row 7 stays";
     Expect_Row_Colours(Parse_Capture(tmux.Screen(true)), 9, Row9, "gWWWWWW gWWWWW gWWWWWWWWW");
 
-    ASSERT_TRUE(tmux.Wait_For_End(5000)) << tmux.Screen();
+    // Then the menu, which waits, the bar on item 1.
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
     EXPECT_GE(Realtime_Ns() - tmux.Started_Ns(), 1'500'000'000ll) << "both steps waited out";
-    EXPECT_EQ(tmux.Exit_Status(), 0);
-    Expect_Modes_Restored(tmux);
-    // The intro stays on the screen, the shell going on where the cursor
-    // stood: after the second line.
+    EXPECT_EQ(Wait_For_Bar(tmux, 17), 17) << tmux.Screen(true);
     rows = tmux.Rows();
-    EXPECT_EQ(rows[6].rfind(Row7, 0), 0u) << tmux.Screen();
-    EXPECT_EQ(rows[8], Row9 + "STATUS=0") << tmux.Screen();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[0].find("APPLY v0.12a"), std::string::npos) << tmux.Screen();
+    EXPECT_NE(rows[16].find("CODER    - Apply as a NyXoR Coder"), std::string::npos) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(tmux.Screen().find("STATUS="), std::string::npos) << "the menu does not end by itself";
+
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
+    Expect_Modes_Restored(tmux);
     Expect_Next_Line_Clean(tmux);
 }
 
-TEST_F(ApplyEndToEnd, KeysTypedDuringTheIntroStayWithTheProgram) {
+TEST_F(ApplyEndToEnd, KeysTypedDuringTheIntroAreReadByTheMenu) {
     TmuxSession tmux;
     tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
     ASSERT_FALSE(Wait_For_Row7(tmux).empty()) << tmux.Screen();
-    // Plain letters and keys that come as escape sequences.
-    tmux.Send_Keys("abc");
-    tmux.Send_Keys("F1 Up M-x Escape");
+    // Keys that do nothing at the menu, among them some that come as escape
+    // sequences, and two that move the bar.
+    tmux.Send_Keys("x F1 Down PageDown");
     ASSERT_TRUE(tmux.Wait_For(Row9, 5000)) << tmux.Screen();
-    tmux.Send_Keys("def");
-    ASSERT_TRUE(tmux.Wait_For_End(5000)) << tmux.Screen();
-    EXPECT_EQ(tmux.Exit_Status(), 0);
+    tmux.Send_Keys("z Down");
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    EXPECT_EQ(Wait_For_Bar(tmux, 19), 19) << "the bar on item 3\n" << tmux.Screen(true);
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
     Expect_Modes_Restored(tmux);
     Expect_Next_Line_Clean(tmux);
 }
@@ -210,7 +255,7 @@ TEST_F(ApplyEndToEnd, SignalsDuringTheIntroRestoreTheTerminal) {
         tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
         ASSERT_FALSE(Wait_For_Row7(tmux).empty()) << tmux.Screen();
         if (c.after_row9) {
-            tmux.Send_Keys("abc Up");
+            tmux.Send_Keys("xy Up");
             ASSERT_TRUE(tmux.Wait_For(Row9, 5000)) << tmux.Screen();
         }
         ASSERT_EQ(::kill(tmux.Pid(), c.signal), 0);
@@ -220,6 +265,83 @@ TEST_F(ApplyEndToEnd, SignalsDuringTheIntroRestoreTheTerminal) {
         EXPECT_NE(tmux.Screen().find(Row7), std::string::npos) << "what the program showed stays";
         Expect_Next_Line_Clean(tmux);
     }
+}
+
+// Runs in a fresh folder of its own: the tmux server, and so the program,
+// start there and saved applications land there.
+class ApplyInAFolder : public ApplyEndToEnd {
+protected:
+    void SetUp() override {
+        ApplyEndToEnd::SetUp();
+        if (IsSkipped()) return;
+        char pattern[] = "/tmp/apply-e2e-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        if (folder_.empty()) return;
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Contents(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Waits until the form's status line shows (or the menu's, Menu).
+    static bool Wait_For_Form(const TmuxSession& tmux) { return tmux.Wait_For("[ESC] QUiT TO MAiN", 5000); }
+
+    std::filesystem::path folder_, previous_;
+};
+
+TEST_F(ApplyInAFolder, TheTypicalRunWritesTheCoderApplicationByteForByte) {
+    TmuxSession tmux;
+    tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    tmux.Send_Keys("Enter");
+    ASSERT_TRUE(Wait_For_Form(tmux)) << tmux.Screen();
+    tmux.Send_Keys("-l 'The Dark Lord'");
+    tmux.Send_Keys("Tab");
+    tmux.Send_Keys("-l 'NyXoR'");
+    tmux.Send_Keys("Enter");
+    tmux.Send_Keys("-l 'Nowhere, NV'");
+    tmux.Send_Keys("Down");
+    tmux.Send_Keys("-l 'Dee Elle'");
+    ASSERT_TRUE(tmux.Wait_For("Dee Elle", 5000)) << tmux.Screen();
+    tmux.Send_Keys("F10");
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    EXPECT_EQ(Wait_For_Bar(tmux, 17), 17) << "the bar back on item 1\n" << tmux.Screen(true);
+
+    ASSERT_EQ(Files(), std::vector<std::string>{"TheD-cod.zor"});
+    std::string expected = "The Dark Lord\r\nNyXoR\r\nNowhere, NV\r\nDee Elle\r\n";
+    for (int i = 0; i < 9; ++i) expected += "\r\n";
+    EXPECT_EQ(Contents("TheD-cod.zor"), expected);
+
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
+    Expect_Modes_Restored(tmux);
+    Expect_Next_Line_Clean(tmux);
+}
+
+TEST_F(ApplyInAFolder, AltXInAFormEndsWithTheCreditsAndSavesNothing) {
+    TmuxSession tmux;
+    tmux.Start(APPLY_PATH, "COLORTERM=truecolor", false, ReadNextLine);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 5000)) << tmux.Screen();
+    tmux.Send_Keys("m");  // the member form
+    ASSERT_TRUE(Wait_For_Form(tmux)) << tmux.Screen();
+    tmux.Send_Keys("-l 'Somebody'");
+    ASSERT_TRUE(tmux.Wait_For("Somebody", 5000)) << tmux.Screen();
+    Expect_Alt_X_Ends_With_The_Credits(tmux);
+    Expect_Modes_Restored(tmux);
+    Expect_Next_Line_Clean(tmux);
+    EXPECT_TRUE(Files().empty());
 }
 
 }  // namespace

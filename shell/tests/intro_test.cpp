@@ -66,6 +66,15 @@ std::pair<int, int> Crtc_Lines_For(std::uint16_t cx, const MachineConfig& config
     return {fe.Final_Screen().cursor_start, fe.Final_Screen().cursor_end};
 }
 
+// apply's start-up and main block up to the main menu, which would clear
+// the intro away at once.
+void Up_To_The_Menu() {
+    Start_Up_Services();
+    Hide_Cursor();
+    Run_Intro();
+    Show_Cursor();
+}
+
 TEST(Intro, FirstLineAloneForThreeQuartersOfASecondThenTheSecondThenTheGlyphs) {
     HeadlessFrontEnd fe;
     Glyph marker_at_1499{};
@@ -75,7 +84,7 @@ TEST(Intro, FirstLineAloneForThreeQuartersOfASecondThenTheSecondThenTheGlyphs) {
         marker_at_1499 = Plane_Glyph(m.Display(), MarkerCode);
         cursor_hidden_in_intro = m.Display().crtc.Cursor_Disabled();
     });
-    platform::ProgramResult result = fe.Run(Apply_Main, MachineConfig{AdapterKind::Vga});
+    platform::ProgramResult result = fe.Run(Up_To_The_Menu, MachineConfig{AdapterKind::Vga});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_FALSE(result.input_exhausted);
 
@@ -130,10 +139,7 @@ TEST_P(IntroColours, EachPieceInItsColourOnTheConsoleBackground) {
     fe.Run([&] {
         if (c.console_attribute != 0) platform::Set_Text_Attribute(c.console_attribute);
         attribute = platform::Text_Attribute();
-        Start_Up_Services();
-        Hide_Cursor();
-        Run_Intro();
-        Show_Cursor();
+        Up_To_The_Menu();
     });
     const ScreenSnapshot& s = fe.Final_Screen();
     const int background = attribute & 0xF0;
@@ -191,7 +197,7 @@ TEST(Intro, WithoutEgaOrVgaTheFatalScreenEndsTheProgram) {
 
 TEST(Intro, StartedFromAGraphicsModeItRunsInColourTextMode) {
     HeadlessFrontEnd fe;
-    platform::ProgramResult result = fe.Run(Apply_Main, MachineConfig{AdapterKind::Vga, 0x12});
+    platform::ProgramResult result = fe.Run(Up_To_The_Menu, MachineConfig{AdapterKind::Vga, 0x12});
     EXPECT_EQ(result.exit_status, 0);
     const ScreenSnapshot& s = fe.Final_Screen();
     EXPECT_EQ(s.video_mode, 3);

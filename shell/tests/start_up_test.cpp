@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fields/fields.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
@@ -37,6 +38,23 @@ TEST(StartUp, StartsTheVideoKeyboardAndWindowServicesAfresh) {
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(rows, 25);
     EXPECT_EQ(error, 0);
+}
+
+// The field engine starts without a table, after the window service whose
+// screen rows it lays its fields out in.
+TEST(StartUp, StartsTheFieldEngineWithoutATable) {
+    platform::HeadlessFrontEnd fe;
+    bool ready = true;
+    fields::FieldTable* table = nullptr;
+    fe.Run([&] {
+        Start_Up_Services();
+        fields::Create_Fields(2);
+        Start_Up_Services();
+        ready = fields::EngineReady;
+        table = fields::Table;
+    });
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(table, nullptr);
 }
 
 }  // namespace

@@ -76,10 +76,11 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
             ++x;
             continue;
         }
-        // A long run of blanks in one pen is erased in one sequence (the
-        // erased cells take the pen's background; reverse video does not
-        // carry over, so that pen is written out).
-        if (Is_Blank(wanted[x].code) && !wanted[x].pen.reverse) {
+        // A long run of blanks in one pen is erased in one sequence where
+        // the erased cells take the pen's background (reverse video does
+        // not carry over, so that pen is written out; so is every pen on a
+        // terminal that erases in its default colours).
+        if (profile_.background_colour_erase && Is_Blank(wanted[x].code) && !wanted[x].pen.reverse) {
             int end = x;
             while (end < columns && Is_Blank(wanted[end].code) && wanted[end].pen == wanted[x].pen) ++end;
             // Trailing cells that already show blanks need not be counted.
@@ -130,7 +131,7 @@ void FrameRenderer::Place_Cursor(const TextFrame& frame, const RenderOptions& op
     }
     writer_.Move_To(x, y);
     int shape = Cursor_Shape(c, frame.cell_height);
-    if (shape != cursor_shape_) {
+    if (profile_.extended_modes && shape != cursor_shape_) {
         if (profile_.cursor == CursorDialect::LinuxConsole) out += "\x1b[?" + std::to_string(shape) + "c";
         else out += "\x1b[" + std::to_string(shape) + " q";
         cursor_shape_ = shape;
@@ -151,7 +152,7 @@ std::string FrameRenderer::Render(const TextFrame& frame, const RenderOptions& o
     Place_Cursor(frame, options);
     std::string body = std::move(writer_.Out());
     writer_.Out().clear();
-    if (body.size() > SynchronizeAbove) return "\x1b[?2026h" + body + "\x1b[?2026l";
+    if (profile_.extended_modes && body.size() > SynchronizeAbove) return "\x1b[?2026h" + body + "\x1b[?2026l";
     return body;
 }
 

@@ -67,9 +67,11 @@ public:
     // that whatever follows on the terminal continues there.
     std::string Leave(const TextFrame& frame, const RenderOptions& options);
 
-    // Frames above this many bytes are wrapped in synchronized output.
+    // Frames above this many bytes are wrapped in synchronized output
+    // (where the terminal knows the extended modes).
     static constexpr std::size_t SynchronizeAbove = 64;
-    // Blank runs at least this long are erased (CSI n X) rather than written.
+    // Blank runs at least this long are erased (CSI n X) rather than written,
+    // on a terminal with background colour erase.
     static constexpr int EraseFrom = 8;
 
 private:

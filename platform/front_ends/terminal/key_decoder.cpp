@@ -351,7 +351,9 @@ std::optional<std::pair<Named, Mods>> Tilde_Key(int code) {
 }  // namespace
 
 void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::uint64_t now_ms, Modifiers held) {
-  Flush_If_Due(now_ms);
+  // New bytes first: whatever came since the last read belongs after what
+  // is pending, however late it is read.  Only Take, with nothing new,
+  // times the pending bytes out.
   held_ = held;
   if (bytes.empty()) return;
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());

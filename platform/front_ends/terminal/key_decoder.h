@@ -82,8 +82,9 @@ inline constexpr std::uint64_t kEscapeTimeoutMs = 25;
 
 class KeyDecoder {
  public:
-  // Bytes read from the terminal at now_ms. Keys that need no following
-  // byte are decoded at once. held: modifiers to add to cursor, editing and
+  // Bytes read from the terminal at now_ms, appended to what is pending
+  // (never timed out first: they may have arrived long before they were
+  // read). Keys that need no following byte are decoded at once. held: modifiers to add to cursor, editing and
   // function keys that arrive without modifiers of their own.
   void Feed(std::span<const std::uint8_t> bytes, std::uint64_t now_ms, Modifiers held = {});
 

@@ -18,13 +18,32 @@ std::uint64_t Monotonic_Ns() {
     return std::uint64_t(t.tv_sec) * 1000000000ull + std::uint64_t(t.tv_nsec);
 }
 
-// metaSendsEscape (saved, then set), any-motion mouse reports in SGR form.
-constexpr std::string_view EnterModes = "\x1b[?1036s\x1b[?1036h\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// metaSendsEscape, saved then set, and put back.
+constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view MetaSendsEscapeBack = "\x1b[?1036r";
+// Any-motion mouse reports in SGR form, and off again.
+constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 constexpr std::string_view KittyPush = "\x1b[>1u";
 constexpr std::string_view KittyPop = "\x1b[<u";
 // The keyboard protocol's flags, then the device attributes: a terminal
 // that answers the first before the second speaks the protocol.
 constexpr std::string_view KeyboardProbe = "\x1b[?u\x1b[c";
+constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+
+std::string Window_Size_Request(const TerminalSize& size) {
+    return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+}
+
+// The note about a small terminal, or a shorter one that still asks for
+// 80x25, to fit Columns.
+std::string Note_To_Fit(const std::string& note, int columns) {
+    if (int(note.size()) <= columns) return note;
+    for (std::string_view shorter : {" Make the terminal 80x25 for the full screen.", " Make the terminal 80x25.",
+                                     " Make it 80x25."})
+        if (int(shorter.size()) <= columns) return std::string(shorter);
+    return "80x25";
+}
 
 }  // namespace
 
@@ -35,14 +54,34 @@ TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 std::uint64_t TerminalFrontEnd::Now_Us() { return (Monotonic_Ns() - start_ns_) / 1000; }
 
 void TerminalFrontEnd::Set_Modes() {
-    std::string enter(EnterModes), restore;
-    if (kitty_pushed_) enter += KittyPush;
-    // A cancel first ends any sequence a signal may have cut short.
-    restore = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-    if (kitty_pushed_) restore += KittyPop;
-    restore += "\x1b[?1036r";
-    restore += profile_.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    // Each mode set on taking the terminal is undone on giving it back, and
+    // only those.  A cancel first ends any sequence a signal may have cut
+    // short.
+    std::string enter, restore = "\x18";
+    bool extended = profile_.extended_modes;
+    if (extended) restore += "\x1b[?2026l";
+    restore += "\x1b[0m";
+    if (extended) enter += MetaSendsEscapeOn;
+    if (profile_.mouse) {
+        enter += MouseOn;
+        restore += MouseOff;
+    }
+    if (kitty_pushed_) {
+        enter += KittyPush;
+        restore += KittyPop;
+    }
+    if (extended) {
+        restore += MetaSendsEscapeBack;
+        restore += profile_.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    }
     restore += "\x1b[?25h";
+    // A small window asked to grow to the PC's 80x25 is given its own size
+    // back.
+    if (grown_from_) {
+        enter += Window_Size_Request({std::max(grown_from_->columns, TextFrame::Columns),
+                                      std::max(grown_from_->rows, TextFrame::Rows)});
+        restore += Window_Size_Request(*grown_from_);
+    }
     Guard_Set_Modes(enter, restore);
 }
 
@@ -56,20 +95,24 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
         error = "cannot set up the terminal (no pipe)";
         return false;
     }
+    // The size before anything is asked of the terminal.
+    size_ = device_.Size();
+    grown_from_.reset();
+    if (profile_.extended_modes && (size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows))
+        grown_from_ = size_;
     Set_Modes();
+    // Started in the background, this stops until the shell's fg, which
+    // takes the terminal over and sets the modes.
     if (!device_.Enter_Raw()) {
         Guard_Release();
         error = "the terminal cannot be put in raw mode";
         return false;
     }
     open_ = true;
+    // The modes, once for this taking of the terminal.
+    Guard_Enter();
     size_ = device_.Size();
-    std::string start(EnterModes);
-    start += KeyboardProbe;
-    // Ask a small window to grow to the PC's 80x25.
-    if (size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows)
-        start += "\x1b[8;" + std::to_string(std::max(size_.rows, TextFrame::Rows)) + ";" +
-                 std::to_string(std::max(size_.columns, TextFrame::Columns)) + "t";
+    std::string start(profile_.extended_modes ? KeyboardProbe : DeviceAttributesProbe);
     // What the terminal showed scrolls up into its history; the screen
     // starts blank.
     start += "\x1b[0m\x1b[" + std::to_string(size_.rows) + "H" + std::string(std::size_t(size_.rows), '\n') +
@@ -117,8 +160,7 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
         char note[160];
         std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
                       size_.columns, size_.rows);
-        o.note = note;
-        if (int(o.note.size()) > v.columns) o.note = " Make the terminal 80x25 for the full screen.";
+        o.note = Note_To_Fit(note, v.columns);
     }
     return o;
 }
@@ -244,7 +286,14 @@ void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bo
     for (;;) {
         std::uint64_t now = Now_Us();
         bool arrived = false;
-        if (auto due = decoder_.Pending_Timeout(); due && now / 1000 >= *due) arrived = Deliver(machine, now);
+        if (auto due = decoder_.Pending_Timeout(); due && now / 1000 >= *due) {
+            // Bytes that came while the program was busy are read before a
+            // lone Esc is timed out: they may be the rest of its sequence.
+            TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), 0);
+            if (ready.notice) Handle_Notices();
+            if (ready.input && !hung_up_) arrived = Read_Input(machine, now);
+            arrived = Deliver(machine, now) || arrived;
+        }
         if (Dirty(machine, now) && now >= next_frame_us_) Present(machine, now);
         if ((until_input && arrived) || now >= deadline_us) return;
 

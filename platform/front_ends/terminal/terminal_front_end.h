@@ -31,7 +31,7 @@ public:
     // where the emulated cursor stands, every mode is as it was.
     void Close();
 
-    bool Has_Mouse() const override { return open_; }
+    bool Has_Mouse() const override { return open_ && profile_.mouse; }
     std::uint64_t Now_Us() override;
     void Delay(Machine& machine, std::uint64_t us) override;
     void Pump(Machine& machine) override;
@@ -72,6 +72,8 @@ private:
     KeyDecoder decoder_;
     FrameRenderer renderer_;
     TerminalSize size_;
+    // The size the terminal had when it was asked to grow to 80x25.
+    std::optional<TerminalSize> grown_from_;
     bool open_ = false;
     std::uint64_t start_ns_ = 0;
 

@@ -29,12 +29,31 @@ struct GuardState {
     // shell's (the process runs in the background, or is about to stop).
     volatile sig_atomic_t released = 0;
     volatile sig_atomic_t awaiting_reply = 0;
+    // The enter string has been written since the terminal was last given
+    // back: what the restore string undoes is set.
+    volatile sig_atomic_t entered = 0;
     bool handlers_installed = false;
+    // The actions the ending signals had before, given back on release;
+    // a signal the process was started with ignored stays ignored.
+    struct sigaction previous[NSIG] = {};
+    bool handled[NSIG] = {};
     std::terminate_handler previous_terminate = nullptr;
 };
 GuardState guard;
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process (and that can be
+// caught), besides the real-time ones; SIGPIPE is ignored instead (a
+// write to a terminal that has gone fails as a write).
+constexpr int EndingSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGPOLL,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 alignas(16) char alternate_stack[64 * 1024];
 
@@ -88,14 +107,24 @@ void Take_Outstanding_Reply() {
     }
 }
 
+void Write_Restore() {
+    if (guard.entered) Write_All(guard.fd, guard.restore, guard.restore_size);
+    guard.entered = 0;
+}
+
+void Write_Enter() {
+    Write_All(guard.fd, guard.enter, guard.enter_size);
+    guard.entered = 1;
+}
+
 void Give_Back() {
-    Write_All(guard.fd, guard.restore, guard.restore_size);
+    Write_Restore();
     ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
 
 void Take_Over() {
     ::tcsetattr(guard.fd, TCSANOW, &guard.raw);
-    Write_All(guard.fd, guard.enter, guard.enter_size);
+    if (!guard.entered) Write_Enter();
 }
 
 void Notice(char what) {
@@ -194,13 +223,21 @@ bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::strin
     if (guard.notice[0] < 0 && ::pipe2(guard.notice, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     guard.active = 1;
     guard.released = 0;
+    guard.entered = 0;
     if (!guard.handlers_installed) {
         guard.handlers_installed = true;
         stack_t stack{};
         stack.ss_sp = alternate_stack;
         stack.ss_size = sizeof alternate_stack;
         ::sigaltstack(&stack, nullptr);
-        for (int s : EndingSignals) Install(s, On_Ending_Signal, SA_ONSTACK | SA_RESETHAND);
+        auto ending = [](int s) {
+            if (s <= 0 || s >= NSIG || ::sigaction(s, nullptr, &guard.previous[s]) != 0) return;
+            if (guard.previous[s].sa_handler == SIG_IGN) return;
+            guard.handled[s] = true;
+            Install(s, On_Ending_Signal, SA_ONSTACK | SA_RESETHAND);
+        };
+        for (int s : EndingSignals) ending(s);
+        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ending(s);
         for (int s : StoppingSignals) Install(s, On_Stop, SA_RESTART);
         Install(SIGCONT, On_Continue, SA_RESTART);
         Install(SIGWINCH, On_Resize, SA_RESTART);
@@ -220,11 +257,21 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore) {
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void Guard_Enter() {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    // Not after a continue that has taken the terminal over already, nor
+    // while it is the shell's.
+    if (guard.active && !guard.released && !guard.entered) Write_Enter();
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void Guard_Restore() {
     if (!guard.active) return;
     guard.active = 0;
     if (guard.released) return;  // given back already
-    Write_All(guard.fd, guard.restore, guard.restore_size);
+    Write_Restore();
     Take_Outstanding_Reply();
     // Keys typed while the program ran and not read by it are dropped with
     // the mode change, not handed to the shell as a half-typed line.
@@ -237,7 +284,11 @@ void Guard_Release() {
     Guard_Restore();
     if (!guard.handlers_installed) return;
     guard.handlers_installed = false;
-    for (int s : EndingSignals) ::signal(s, SIG_DFL);
+    for (int s = 1; s < NSIG; ++s)
+        if (guard.handled[s]) {
+            ::sigaction(s, &guard.previous[s], nullptr);
+            guard.handled[s] = false;
+        }
     for (int s : StoppingSignals) ::signal(s, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);

@@ -1,8 +1,9 @@
 // Whatever way the process ends, the user's terminal gets its modes back.
 // One precomputed restore string and the saved terminal settings, written
 // with write(2) and tcsetattr (both safe in a signal handler) from atexit,
-// the terminate handler and the handlers of the signals that end or stop
-// the process.  Stopping (SIGTSTP, or SIGTTIN / SIGTTOU in the background)
+// the terminate handler and the handlers of every signal whose default
+// action ends or stops the process (one it was started with ignored stays
+// ignored).  Stopping (SIGTSTP, or SIGTTIN / SIGTTOU in the background)
 // restores the terminal, and continuing (SIGCONT) in the foreground takes
 // it over again with a notice on a pipe that the front end polls with the
 // terminal; a resize leaves a notice too.
@@ -25,6 +26,11 @@ inline constexpr char NoticeContinued = 'C';
 bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::string_view enter, std::string_view restore);
 // New mode strings (a keyboard mode was pushed after start-up).
 void Guard_Set_Modes(std::string_view enter, std::string_view restore);
+// Writes the enter string unless this taking of the terminal has written it
+// already (a start in the background is taken over by the continue that
+// brings it forward).  The modes are set once per taking, and the restore
+// string is written only after them.
+void Guard_Enter();
 // Writes the restore string and the saved settings, once; later calls do
 // nothing.  Safe in a signal handler.  While an answer of the terminal is
 // still awaited, first takes it (up to ReplyWaitMs) so that it does not

@@ -25,20 +25,36 @@ struct TerminalProfile {
     ColourMode colours = ColourMode::Ansi16;
     CursorDialect cursor = CursorDialect::Decscusr;
     bool linux_console = false;
+    // Erased cells take the current background colour (otherwise blanks in
+    // a colour are written out).
+    bool background_colour_erase = true;
+    // The modes beyond a VT100's: cursor shapes, synchronized output,
+    // metaSendsEscape, the keyboard protocol's probe, window resizing.
+    bool extended_modes = true;
+    // Mouse reports are asked for.
+    bool mouse = true;
 };
 
 // Environment look-up: the value of a variable, or nothing when unset.
 using Environment = std::function<std::optional<std::string>(const char* name)>;
 Environment Process_Environment();
 
-// The colour count of the terminfo entry for Term, if one is installed.
-std::optional<int> Terminfo_Colours(const std::string& term);
-using ColourLookup = std::function<std::optional<int>(const std::string& term)>;
+// What the terminfo entry for a terminal type says, where one is installed.
+struct TerminfoEntry {
+    int colours = 0;  // 0: the entry knows no colours
+    bool background_colour_erase = false;
+};
+std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term);
+using TerminfoLookup = std::function<std::optional<TerminfoEntry>(const std::string& term)>;
 
 // The profile for the environment given, or an error line when the terminal
-// cannot show the screen (TERM unset, empty or dumb).  Colours_Of gives the
-// colour count of a terminal type; without an answer the type's name decides.
+// cannot show the screen (TERM unset, empty or dumb).  Entry_Of tells what
+// the terminal type's terminfo entry says; without an entry the type's name
+// decides.  An entry that knows no colours is a terminal of text alone:
+// bold and reverse as with NO_COLOR, and none of the extended modes.
+// Inside GNU screen (STY set) no mouse reports are asked for: screen then
+// holds a lone Esc back until the next key.
 std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error,
-                                              const ColourLookup& colours_of = Terminfo_Colours);
+                                              const TerminfoLookup& entry_of = Terminfo_Entry);
 
 }  // namespace platform::terminal

@@ -6,18 +6,20 @@
 
 namespace platform::terminal {
 
-std::optional<int> Terminfo_Colours(const std::string& term) {
+std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term) {
     if (term.empty()) return std::nullopt;
     TERMINAL* previous = cur_term;
     int status = 0;
-    std::optional<int> colours;
+    std::optional<TerminfoEntry> entry;
     if (setupterm(term.c_str(), -1, &status) == 0) {  // OK
-        int n = tigetnum("colors");
-        if (n >= 0) colours = n;
+        entry.emplace();
+        int n = tigetnum("colors");  // -1 when the entry has none
+        entry->colours = n > 0 ? n : 0;
+        entry->background_colour_erase = tigetflag("bce") > 0;
         del_curterm(cur_term);
     }
     set_curterm(previous);
-    return colours;
+    return entry;
 }
 
 }  // namespace platform::terminal

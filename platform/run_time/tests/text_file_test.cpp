@@ -192,6 +192,27 @@ TEST_F(TextFiles, AFailedWriteLeavesTheOldFileUnchangedAndNoTemporary) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"answers.txt"}));
 }
 
+TEST_F(TextFiles, AFileSizeLimitIsAFullDiskNotASignal) {
+    std::string path = Path("answers.txt");
+    Put(path, "the answers saved yesterday\r\n");
+    // In a child with the signal's default action: the limit must give the
+    // run time's report, not end the process by SIGXFSZ.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit small {};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &small);
+            int status = Save(path, {std::string(300, 'n')}).exit_status;
+            fprintf(stderr, "[%s]", Report().c_str());
+            _exit(status);
+        },
+        ::testing::ExitedWithCode(101), "\\[Runtime error 101 at 0001:0B61.\\]");
+    EXPECT_EQ(Contents(path), "the answers saved yesterday\r\n");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"answers.txt"}));
+}
+
 TEST_F(TextFiles, AProgramEndingBeforeCloseLeavesTheOldFile) {
     std::string path = Path("answers.txt");
     Put(path, "old\r\n");

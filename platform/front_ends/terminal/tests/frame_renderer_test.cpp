@@ -165,6 +165,55 @@ TEST(FrameRenderer, ColourModes) {
     }
 }
 
+// A blue row with a gap of 30 blanks, on terminals with and without
+// background colour erase: the gap stays blue either way, erased in one
+// sequence only where the terminal erases in the current colour.
+TEST(FrameRenderer, BlankRunsKeepTheirColourWithoutBackgroundColourErase) {
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce ? "bce" : "no bce");
+        TextFrame f = Blank_Frame();
+        for (int x = 0; x < 80; ++x) {
+            f.At(x, 3).fg = White;
+            f.At(x, 3).bg = Blue;
+        }
+        Put_Text(f, 0, 3, "left", White, Blue);
+        Put_Text(f, 34, 3, "right", White, Blue);
+        TerminalProfile profile = Profile(ColourMode::Ansi16);
+        profile.background_colour_erase = bce;
+        FrameRenderer r(profile);
+        TerminalModel model(ColourMode::Ansi16);
+        model.Set_Background_Colour_Erase(bce);
+        std::string out = r.Render(f, {});
+        model.Apply(out);
+        Expect_Shows(model, f, ColourMode::Ansi16);
+        EXPECT_EQ(out.find("X") != std::string::npos, bce) << out.substr(0, 200);
+        // A later frame that blanks the words keeps them blue as well.
+        Put_Text(f, 0, 3, "    ", White, Blue);
+        Put_Text(f, 34, 3, "     ", White, Blue);
+        model.Apply(r.Render(f, {}));
+        Expect_Shows(model, f, ColourMode::Ansi16);
+    }
+}
+
+// A terminal of text alone is sent no cursor shapes and no synchronized
+// output, modes it does not know.
+TEST(FrameRenderer, NoExtendedModesForATerminalOfTextAlone) {
+    TextFrame f = Blank_Frame(Grey, Blue);
+    Put_Text(f, 0, 0, "Hello", White, Blue);
+    f.cursor = {true, 3, 3, 0, 15};
+    TerminalProfile profile = Profile(ColourMode::Monochrome);
+    profile.extended_modes = false;
+    FrameRenderer r(profile);
+    TerminalModel model(ColourMode::Monochrome);
+    std::string out = r.Render(f, {});
+    ASSERT_GT(out.size(), FrameRenderer::SynchronizeAbove);
+    model.Apply(out);
+    Expect_Shows(model, f, ColourMode::Monochrome);
+    EXPECT_EQ(out.find("2026"), std::string::npos);
+    EXPECT_EQ(out.find(" q"), std::string::npos);
+    EXPECT_FALSE(model.Synchronized());
+}
+
 TEST(FrameRenderer, MonochromeKeepsContrast) {
     TextFrame f = Blank_Frame();
     Put_Text(f, 0, 0, "bar", Black, Cyan);     // dark on light: reverse

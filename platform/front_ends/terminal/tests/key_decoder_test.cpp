@@ -223,11 +223,40 @@ TEST(KeyDecoderTimeout, EscAndALetterWithinTheWaitAreAlt) {
   EXPECT_EQ(decoder.Take(kEscapeTimeoutMs - 1), std::vector{Word(0x2D00)});
 }
 
-TEST(KeyDecoderTimeout, ALetterAfterTheWaitIsItsOwnKeyEvenWithoutTake) {
+TEST(KeyDecoderTimeout, ALetterAfterTheWaitIsItsOwnKey) {
   KeyDecoder decoder;
   decoder.Feed(Bytes(ESC), 0);
+  EXPECT_EQ(decoder.Take(kEscapeTimeoutMs), std::vector{Word(0x011B)});
   decoder.Feed(Bytes("x"), kEscapeTimeoutMs);
-  EXPECT_EQ(decoder.Take(kEscapeTimeoutMs), (std::vector{Word(0x011B), Word(0x2D78)}));
+  EXPECT_EQ(decoder.Take(kEscapeTimeoutMs), std::vector{Word(0x2D78)});
+}
+
+// The wait counts from when bytes arrive, and bytes read together arrived
+// together: a program busy for a while (a long frame written) reads the
+// rest of a sequence late, and it still belongs to the Esc before it.
+// Only a Take with nothing new read times a lone Esc out.
+TEST(KeyDecoderTimeout, TheRestOfASequenceReadLateStillCompletesIt) {
+  struct Case {
+    const char* first;
+    const char* rest;
+    std::vector<InputEvent> expected;
+  };
+  const std::vector<Case> cases = {
+      {ESC, "[A", {Word(0x4800)}},
+      {ESC "[", "A", {Word(0x4800)}},
+      {ESC "[1;5", "D", {Word(0x7300)}},
+      {ESC, "OP", {Word(0x3B00)}},
+      {ESC, "x", {Word(0x2D00)}},
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t delay : {kEscapeTimeoutMs, std::uint64_t(200), std::uint64_t(5000)}) {
+      KeyDecoder decoder;
+      decoder.Feed(Bytes(c.first), 1000);
+      decoder.Feed(Bytes(c.rest), 1000 + delay);
+      EXPECT_EQ(decoder.Take(1000 + delay), c.expected) << c.rest << " after " << delay;
+      EXPECT_FALSE(decoder.Pending_Timeout());
+    }
+  }
 }
 
 TEST(KeyDecoderTimeout, TheWaitCountsFromTheLastByte) {
@@ -257,8 +286,9 @@ TEST(KeyDecoderTimeout, EscOAndEscBracketAloneAreAltKeysOnlyAfterTheWait) {
   decoder.Feed(Bytes("A"), 110);
   EXPECT_EQ(decoder.Take(110), std::vector{Word(0x4800)}) << "a sequence within the wait";
   decoder.Feed(Bytes(ESC "["), 200);
+  EXPECT_EQ(decoder.Take(200 + kEscapeTimeoutMs), std::vector{Word(0x1A00)});
   decoder.Feed(Bytes("x"), 200 + kEscapeTimeoutMs);
-  EXPECT_EQ(decoder.Take(200 + kEscapeTimeoutMs), (std::vector{Word(0x1A00), Word(0x2D78)}));
+  EXPECT_EQ(decoder.Take(200 + kEscapeTimeoutMs), std::vector{Word(0x2D78)});
 }
 
 TEST(KeyDecoderTimeout, TwoBareEscsAreTwoKeys) {

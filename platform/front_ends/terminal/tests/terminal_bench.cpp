@@ -6,7 +6,9 @@
 // the first byte of the reply, start to the first line, peak resident
 // memory.  Runs the front end's demo (or the program given as the first
 // argument, which must behave like it), then apply: start to the intro's
-// first line, the intro's steps, apply's peak resident memory.
+// first line, the intro's steps, CPU and bytes while its main menu waits,
+// bytes per character typed and per Tab in its coder form, its exit
+// sequence's two fades, its peak resident memory.
 //
 //   terminal_bench [program] [idle-seconds] [apply]
 //   terminal_bench --max-rss FILE PROGRAM   (runs PROGRAM, then writes its
@@ -168,11 +170,40 @@ long long Seen_In_Log(const TmuxSession& tmux, const std::string& text) {
     return 0;
 }
 
-// apply: start to the intro's first line, the intro's steps, peak memory.
+// The first ten fields of apply's coder form, in their order: two columns
+// of five, 21 characters wide (forms/form_catalogue.forms).
+struct CoderField {
+    int x, y;
+};
+constexpr CoderField CoderFields[10] = {{15, 9},  {15, 10}, {15, 11}, {15, 12}, {15, 13},
+                                        {58, 9},  {58, 10}, {58, 11}, {58, 12}, {58, 13}};
+constexpr int CoderFieldWidth = 21;
+
+// What a Tab from empty field From to empty field From + 1 needs at the
+// least: each field repainted whole in its new colours (the one left light
+// cyan on black, the one entered white on blue), that is a cursor position,
+// one pen with both colours in truecolor and its 21 dots (U+00B7, two bytes
+// each in UTF-8).
+std::size_t Coder_Tab_Repaints_Bytes(int from) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < 2; ++i) {
+        const CoderField& f = CoderFields[from + i];
+        std::string repaint = "\x1b[" + std::to_string(f.y) + ";" + std::to_string(f.x) + "H" + "\x1b[38;2;" +
+                              (i == 0 ? StandardColours[11] : StandardColours[15]) + ";48;2;" +
+                              (i == 0 ? StandardColours[0] : StandardColours[1]) + "m";
+        bytes += repaint.size() + 2 * CoderFieldWidth;
+    }
+    return bytes;
+}
+
+// apply itself: start to the intro's first line, the intro's steps, the
+// main menu waiting, typing and Tab in the coder form, the exit sequence's
+// two fades, peak memory.
 void Apply_Figures(const std::string& apply) {
     const std::string first_line = "iNiTiALiZiNG...", second_line = "EGA/VGA System Detected..";
+    const std::string menu_prompt = "Slap Enter Over Your Choice", form_status = "[ESC] QUiT TO MAiN";
     std::printf("\napply, tmux 80x25, truecolor, program %s\n", apply.c_str());
-    std::vector<double> starts, shown, steps, ends;
+    std::vector<double> starts, shown, steps, menus;
     for (int run = 0; run < 7; ++run) {
         TmuxSession tmux;
         long long started = Start_When_Ready(tmux, apply);
@@ -183,12 +214,13 @@ void Apply_Figures(const std::string& apply) {
         while (!seen_first && double(Realtime_Ns() - started) < 10e9)
             if (tmux.Screen().find(first_line) != std::string::npos) seen_first = Realtime_Ns();
         long long seen_second = Seen_In_Log(tmux, "etected..");
-        tmux.Wait_For_End(10000);
-        long long ended = Realtime_Ns();
+        long long seen_menu = Seen_In_Log(tmux, menu_prompt);
         starts.push_back(double(in_log - started) / 1e6);
         shown.push_back(double(seen_first - started) / 1e6);
         steps.push_back(double(seen_second - in_log) / 1e6);
-        ends.push_back(double(ended - started) / 1e6);
+        menus.push_back(double(seen_menu - started) / 1e6);
+        tmux.Send_Keys("M-x");
+        tmux.Wait_For_End(10000);
     }
     // One capture's own time, for reading the figures above.
     TmuxSession idle;
@@ -204,15 +236,85 @@ void Apply_Figures(const std::string& apply) {
     Figure("  start to a capture showing it (median)", Median(shown), "ms", "under 20 ms (upper bound)");
     Figure("  one capture-pane's own time (median)", Median(captures), "ms", "included in the line above");
     Figure("intro: first line to second (median)", Median(steps), "ms", "750 ms");
-    Figure("intro: start to the end of the program", Median(ends), "ms", "1500 ms, then the glyph load");
+    Figure("intro: start to the main menu (median)", Median(menus), "ms", "1500 ms, then the glyph load");
 
+    // One whole run, logged, under a wrapper that notes apply's peak
+    // resident memory: the menu waits, the coder form takes Tabs and typing,
+    // Esc goes back to the menu and Alt-X ends the program.
     TmuxSession tmux;
     std::string wrapper = "/tmp/apply-bench-" + std::to_string(::getpid()) + ".sh";
     std::string rss_file = wrapper + ".rss";
     std::ofstream(wrapper) << "#!/bin/sh\nexec " << testing::Shell_Quote(Self_Path()) << " --max-rss "
                            << testing::Shell_Quote(rss_file) << " " << testing::Shell_Quote(apply) << "\n";
     ::chmod(wrapper.c_str(), 0755);
-    tmux.Start(wrapper);
+    Start_When_Ready(tmux, wrapper);
+    tmux.Wait_For(menu_prompt, 10000);
+    Settled_Bytes(tmux);
+    // The wrapper waits for apply, its only child.
+    int pid = 0;
+    for (int i = 0; i < 100 && !pid; ++i) {
+        std::ifstream children("/proc/" + std::to_string(tmux.Pid()) + "/task/" + std::to_string(tmux.Pid()) +
+                               "/children");
+        if (!(children >> pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    const int menu_idle_seconds = 10;
+    double cpu_before = Cpu_Seconds(pid);
+    std::size_t bytes_before = tmux.Output_Bytes();
+    std::this_thread::sleep_for(std::chrono::seconds(menu_idle_seconds));
+    Figure("main menu: CPU seconds while waiting 10 s", Cpu_Seconds(pid) - cpu_before, "s", "under 0.05");
+    Figure("main menu: bytes written while waiting", double(tmux.Output_Bytes() - bytes_before), "bytes", "0");
+
+    tmux.Send_Keys("Enter");
+    tmux.Wait_For(form_status, 5000);
+    Settled_Bytes(tmux);
+    // Tab from field 1 to field 10, every field empty.
+    double tab_bytes = 0, tab_baseline = 0, worst_ratio = 0;
+    for (int from = 0; from < 9; ++from) {
+        std::size_t before = Settled_Bytes(tmux, 50);
+        tmux.Send_Keys("Tab");
+        const CoderField& to = CoderFields[from + 1];
+        for (int t = 0; t < 200 && (tmux.Display("#{cursor_y}") != std::to_string(to.y - 1) ||
+                                    tmux.Display("#{cursor_x}") != std::to_string(to.x - 1));
+             ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        double bytes = double(Settled_Bytes(tmux, 50) - before);
+        double baseline = double(Coder_Tab_Repaints_Bytes(from));
+        tab_bytes += bytes;
+        tab_baseline += baseline;
+        worst_ratio = std::max(worst_ratio, bytes / baseline);
+    }
+    Figure("coder form: bytes per Tab to the next field", tab_bytes / 9, "bytes", "at most 1.2 x the two repaints");
+    Figure("  the two field repaints (baseline, mean)", tab_baseline / 9, "bytes", "CUP + pen + 21 dots, each field");
+    Figure("  ratio (mean)", tab_bytes / tab_baseline, "x", "at most 1.2");
+    Figure("  ratio (worst Tab)", worst_ratio, "x", "at most 1.2");
+
+    // Typing into field 10, one character at a time.
+    std::size_t before_typing = Settled_Bytes(tmux);
+    const std::string text = "TheDarkLordOfCoders";
+    std::string typed;
+    for (char c : text) {
+        tmux.Send_Keys(testing::Shell_Quote(std::string(1, c)));
+        typed += c;
+        tmux.Wait_For(typed, 2000);
+    }
+    std::size_t typing = Settled_Bytes(tmux) - before_typing;
+    Figure("coder form: bytes per typed character", double(typing) / double(text.size()), "bytes", "at most 10");
+
+    // Back to the menu, then Alt-X: two fades of 63 steps of 5 ms, the
+    // credits drawn between them, and the program's end.
+    tmux.Send_Keys("Escape");
+    tmux.Wait_For(menu_prompt, 5000);
+    std::size_t before_fade = Settled_Bytes(tmux);
+    // From just before send-keys (so the tmux client's start counts) to
+    // the shell's line after the program in the pane's output log.
+    long long fade_start = Realtime_Ns();
+    tmux.Send_Keys("M-x");
+    long long ended = Seen_In_Log(tmux, "STATUS=");
+    std::size_t fade_bytes = Settled_Bytes(tmux) - before_fade;
+    Figure("exit sequence: Alt-X to the end (two fades)", double(ended - fade_start) / 1e6, "ms", "630 ms within 10%");
+    Figure("exit sequence: bytes written", double(fade_bytes) / 1024.0, "KB", "under 100 KB");
+
     tmux.Wait_For_End(10000);
     long rss_kb = -1;
     std::ifstream(rss_file) >> rss_kb;

@@ -8,11 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
@@ -198,8 +201,13 @@ TEST_F(TerminalEndToEnd, ThePromptContinuesWhereTheCursorStands) {
     EXPECT_EQ(rows[bye - 21].substr(0, 7), "Glyphs:") << "the screen above stays where it was";
 }
 
+// Every signal whose default action ends the process: those a user sends,
+// the timers' (timeout -s ALRM, ulimit -t), the traps and the real-time
+// ones.
 TEST_F(TerminalEndToEnd, SignalsRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                       SIGPROF, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGRTMIN + 3, SIGRTMAX}) {
+        SCOPED_TRACE(signal);
         TmuxSession tmux;
         Start(tmux);
         ASSERT_EQ(::kill(tmux.Pid(), signal), 0);
@@ -327,6 +335,133 @@ TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
     ASSERT_TRUE(tmux.Wait_For_End());
 }
 
+// At any width the note keeps the size it asks for, shortened to fit.
+TEST_F(TerminalEndToEnd, TheNoteAboutASmallTerminalFitsItsWidth) {
+    struct Case {
+        int columns, rows;
+        const char* note;
+    } cases[] = {
+        {20, 5, " Make it 80x25."},
+        {30, 10, " Make the terminal 80x25."},
+        {60, 20, " Make the terminal 80x25 for the full screen."},
+        {79, 25, " Terminal 79x25: make it 80x25 for the full screen (tmux: status off)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        TmuxSession tmux(c.columns, c.rows);
+        tmux.Start(Program());
+        ASSERT_TRUE(tmux.Wait_For("80x25")) << tmux.Screen();
+        auto rows = tmux.Rows();
+        ASSERT_EQ(rows.size(), std::size_t(c.rows));
+        std::string last = rows.back();
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        EXPECT_EQ(last, c.note);
+        tmux.Send_Keys("q");
+    }
+}
+
+// Started in the background (apply &) it stops at its first change of the
+// terminal's settings; brought forward (fg) it takes the terminal once: each
+// mode is set once and undone once, in that order.
+TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOnce) {
+    TmuxSession tmux;
+    tmux.Start_Shell();
+    ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
+    tmux.Tmux("pipe-pane -o -t main " + testing::Shell_Quote("cat >> " + tmux.Output_Log()));
+    tmux.Type_Line(tmux.Program_Command(Program()) + " &");
+    ASSERT_TRUE(Wait_Until_Stopped(tmux.Pid())) << tmux.Screen();
+    tmux.Type_Line("fg");
+    ASSERT_TRUE(tmux.Wait_For("Terminal demo")) << tmux.Screen();
+    tmux.Send_Keys("F2");
+    EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
+    tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
+    ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+    Expect_Modes_Restored(tmux);
+    std::ifstream log(tmux.Output_Log(), std::ios::binary);
+    std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    struct Mode {
+        const char* set;
+        const char* undo;
+    } modes[] = {{"\x1b[?1036s", "\x1b[?1036r"}, {"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1003h", "\x1b[?1003l"}};
+    for (const Mode& m : modes) {
+        std::string order;
+        for (std::size_t at = 0; (at = out.find("\x1b[?10", at)) != std::string::npos; ++at) {
+            if (out.compare(at, std::strlen(m.set), m.set) == 0) order += 's';
+            if (out.compare(at, std::strlen(m.undo), m.undo) == 0) order += 'u';
+        }
+        EXPECT_EQ(order, "su") << m.set + 1;
+    }
+}
+
+// GNU screen between the program and tmux: a private socket folder and a
+// configuration without the start-up message, the program run in screen's
+// one window (TERM and STY as screen sets them).
+class InsideGnuScreen : public TerminalEndToEnd {
+protected:
+    void SetUp() override {
+        TerminalEndToEnd::SetUp();
+        if (IsSkipped()) return;
+        int status = 0;
+        Run_Command("screen -v >/dev/null 2>&1", &status);
+        if (status != 0) GTEST_SKIP() << "GNU screen is not installed";
+        char dir[] = "/tmp/screen-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        dir_ = dir;
+        // Ended with its terminal, never left detached.
+        std::ofstream(dir_ + "/screenrc") << "startup_message off\nautodetach off\n";
+        std::ofstream script(dir_ + "/run");
+        script << "mkdir -m 700 " << dir_ << "/sockets\n"
+               << "SCREENDIR=" << dir_ << "/sockets exec screen -c " << dir_ << "/screenrc "
+               << testing::Shell_Quote(Program()) << "\n";
+        script.close();
+        ::chmod((dir_ + "/run").c_str(), 0700);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) Run_Command("rm -rf " + dir_);
+    }
+    void Start_In_Screen(TmuxSession& tmux) {
+        tmux.Start(dir_ + "/run", "COLORTERM=");
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    }
+    std::string dir_;
+};
+
+// Screen erases in the default colours: the title row stays blue to its
+// end.
+TEST_F(InsideGnuScreen, BlankRunsKeepTheirBackgroundColour) {
+    TmuxSession tmux;
+    Start_In_Screen(tmux);
+    // With -N the blanks at the row's end are kept, in their colours.
+    std::string first = tmux.Tmux("capture-pane -p -e -N -t main");
+    first = first.substr(0, first.find('\n'));
+    // From the title's colours on, nothing but blanks to the row's end.
+    std::size_t title = first.find("\x1b[44m  Terminal demo");
+    ASSERT_NE(title, std::string::npos) << first;
+    std::string rest = first.substr(title + 5);
+    EXPECT_EQ(rest, "  Terminal demo" + std::string(80 - 15, ' ')) << first;
+    tmux.Send_Keys("q");
+    EXPECT_TRUE(tmux.Wait_For_End());
+}
+
+// Screen holds a lone Esc back while mouse reports are on: the program
+// asks for none there, and Esc arrives alone, at once.
+TEST_F(InsideGnuScreen, EscArrivesAlone) {
+    TmuxSession tmux;
+    Start_In_Screen(tmux);
+    tmux.Send_Keys("Escape");
+    for (int i = 0; i < 100 && Key_Log(tmux).empty(); ++i) ::usleep(10000);
+    EXPECT_EQ(Key_Log(tmux), "011B") << "Esc within a second";
+    ::usleep(500000);
+    tmux.Send_Keys("1");
+    for (int i = 0; i < 100 && Key_Log(tmux) == "011B"; ++i) ::usleep(10000);
+    EXPECT_EQ(Key_Log(tmux), "011B 0231") << "then 1 by itself";
+    tmux.Send_Keys("q");
+    EXPECT_TRUE(tmux.Wait_For_End());
+}
+
 TEST_F(TerminalEndToEnd, DumbTerminalIsRefusedWithNothingDrawn) {
     TmuxSession tmux;
     tmux.Start(Program(), "TERM=dumb");
@@ -350,7 +485,7 @@ TEST_F(TerminalEndToEnd, NoTerminalAtAllIsOneLineAndStatusOne) {
 // hold back the answer to the front end's probe.
 class Pty {
 public:
-    Pty() {
+    Pty(int columns = 80, int rows = 25) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         slave_name_ = ::ptsname(master_);
@@ -358,8 +493,8 @@ public:
         // to be read.
         slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
         winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ws.ws_row = static_cast<unsigned short>(rows);
         ::ioctl(slave_, TIOCSWINSZ, &ws);
     }
     ~Pty() {
@@ -372,7 +507,8 @@ public:
     }
     bool Ok() const { return slave_ >= 0; }
 
-    void Start(const std::string& program) {
+    // Term: the terminal type; Colorterm, when not empty, COLORTERM.
+    void Start(const std::string& program, const char* term = "xterm-256color", const char* colorterm = "truecolor") {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -381,8 +517,10 @@ public:
             ::dup2(tty, 0);
             ::dup2(tty, 1);
             ::dup2(tty, 2);
-            ::setenv("TERM", "xterm-256color", 1);
-            ::setenv("COLORTERM", "truecolor", 1);
+            ::setenv("TERM", term, 1);
+            if (*colorterm) ::setenv("COLORTERM", colorterm, 1);
+            else ::unsetenv("COLORTERM");
+            ::unsetenv("STY");
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -452,6 +590,62 @@ TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
         EXPECT_EQ(pty.Next_Line(), "ok");
         ASSERT_TRUE(pty.Read_Until("ok"));
         EXPECT_EQ(pty.Output().find("^["), std::string::npos) << "the answer echoed";
+    }
+}
+
+// A terminal smaller than 80x25 is asked to grow (CSI 8;25;80 t) and is
+// given its own size back however the program ends.
+TEST(TerminalSize, AWindowAskedToGrowGetsItsSizeBackOnEveryExit) {
+    for (int how : {0, SIGTERM, SIGUSR1, SIGSEGV}) {
+        SCOPED_TRACE(how);
+        Pty pty(60, 20);
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program());
+        ASSERT_TRUE(pty.Read_Until("\x1b[8;25;80t")) << "asked to grow";
+        ASSERT_TRUE(pty.Read_Until("80x25 for the full screen"));
+        pty.Output().clear();
+        if (how == 0) {
+            pty.Type("q");
+        } else if (how == SIGSEGV) {
+            pty.Type("k");  // the demo's own fault
+        } else {
+            ASSERT_EQ(::kill(pty.Pid(), how), 0);
+        }
+        EXPECT_TRUE(pty.Read_Until("\x1b[8;20;60t")) << "its size given back";
+        pty.Wait();
+        EXPECT_EQ(pty.Output().find("\x1b[8;25;80t"), std::string::npos) << "not asked again";
+    }
+}
+
+// A terminal type whose terminfo entry knows no colours gets text alone,
+// bold and reverse, and none of the modes a VT100 does not know.
+TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKnow) {
+    for (const char* term : {"vt100", "vt220"}) {
+        SCOPED_TRACE(term);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), term, "truecolor");
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        pty.Wait();
+        const std::string& out = pty.Output();
+        // Every SGR: only 0 (normal), 1 (bold) and 7 (reverse).
+        for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+            std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+            if (end == std::string::npos || out[end] != 'm') continue;
+            std::string params = out.substr(at + 2, end - at - 2);
+            for (std::size_t p = 0; p <= params.size();) {
+                std::size_t next = params.find(';', p);
+                if (next == std::string::npos) next = params.size();
+                std::string one = params.substr(p, next - p);
+                EXPECT_TRUE(one.empty() || one == "0" || one == "1" || one == "7") << "SGR " << params;
+                p = next + 1;
+            }
+        }
+        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u"})
+            EXPECT_EQ(out.find(mode), std::string::npos) << mode;
+        EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the device attributes, which a VT100 answers";
     }
 }
 

@@ -31,6 +31,9 @@ public:
     int Cursor_Shape() const { return cursor_shape_; }
     bool Synchronized() const { return synchronized_; }
     const std::vector<std::string>& Faults() const { return faults_; }
+    // Without background colour erase, erased cells take the default
+    // colours, as in GNU screen.
+    void Set_Background_Colour_Erase(bool on) { bce_ = on; }
 
 private:
     void Csi(std::string_view params, char final, bool question, bool space);
@@ -46,6 +49,7 @@ private:
     bool cursor_visible_ = true;
     int cursor_shape_ = 0;
     bool synchronized_ = false;
+    bool bce_ = true;
     std::vector<std::string> faults_;
 };
 
@@ -135,7 +139,7 @@ inline void TerminalModel::Csi(std::string_view params, char final, bool questio
         case 'X':
             moves = false;
             for (int i = 0; i < arg(0, 1) && x_ + i < columns_; ++i)
-                cells_[std::size_t(y_ * columns_ + x_ + i)] = {U' ', pen_};
+                cells_[std::size_t(y_ * columns_ + x_ + i)] = {U' ', bce_ ? pen_ : Pen{}};
             break;
         case 'm': moves = false; Sgr(p.empty() ? std::vector<int>{0} : p); break;
         default: faults_.push_back(std::string("unknown CSI ") + final); return;

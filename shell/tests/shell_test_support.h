@@ -1,0 +1,93 @@
+#pragma once
+// Whole runs of apply on the headless front end, in a folder of their own
+// (the forms save there), with what the tests ask of the record.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
+#include "shell/apply.h"
+#include "vga/char_set.h"
+
+namespace shell::testing {
+
+namespace fs = std::filesystem;
+using platform::HeadlessFrontEnd;
+using platform::ScreenSnapshot;
+
+// The intro ends and the menu is drawn at this virtual time.
+constexpr double MenuShownMs = 1500;
+
+// True when the character generator holds Table's glyphs for 33..255.
+inline bool Glyphs_Are(const platform::Vga& vga, const vga::GlyphTable& table) {
+    for (int code = vga::FirstGlyphCode; code <= vga::LastGlyphCode; ++code) {
+        const std::uint8_t* rows = vga::Glyph_Of(table, code);
+        for (int r = 0; r < 16; ++r) {
+            if (vga.Glyph_Row(std::uint8_t(code), r) != rows[r]) return false;
+        }
+    }
+    return true;
+}
+
+inline bool Shows(const ScreenSnapshot& s, const screen::ScreenImage& image) {
+    return std::equal(image.begin(), image.end(), s.cells.begin());
+}
+
+inline int Largest(const std::array<std::uint8_t, 768>& dac) { return *std::max_element(dac.begin(), dac.end()); }
+
+// A fixture that runs apply in a fresh temporary folder and remembers how
+// many keys were still waiting when it ended.
+class WholeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/apply-run-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    platform::ProgramResult Run_Apply() {
+        return fe.Run([this] {
+            try {
+                Apply_Main();
+            } catch (const platform::ProgramStop&) {
+                platform::Machine& m = platform::The_Machine();
+                keys_left = m.Keys_In_Bios_Buffer() + int(m.Keys_Queued());
+                throw;
+            }
+        });
+    }
+
+    // The files the run left in its folder, by name.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Contents(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    HeadlessFrontEnd fe;
+    int keys_left = -1;
+    fs::path folder_, previous_;
+};
+
+}  // namespace shell::testing
