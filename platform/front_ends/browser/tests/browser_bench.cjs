@@ -60,21 +60,28 @@ async function mainThreadSeconds(cdp) {
     console.log(`page load to the intro's first line: median ${times[2].toFixed(0)} ms ` +
                 `(of 5 loads: ${times.map((t) => t.toFixed(0)).join(', ')} ms; from navigation start)`);
 
-    // apply at the main menu, waiting for a key.
+    // apply at the main menu, waiting for a key; then in the coder form,
+    // the cursor blinking.
     await session.waitForText('Coder', 30000);
     await session.page.waitForTimeout(1000);
-    // Without the watch, which copies every frame out of the canvas.
-    await session.page.evaluate(() => { window.pcPage.onState = null; });
     const cdp = await session.context.newCDPSession(session.page);
     await cdp.send('Performance.enable');
-    const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(session.profile);
-    const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
-    await session.page.waitForTimeout(idleSeconds * 1000);
-    const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(session.profile);
-    const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
-    console.log(`apply waiting ${idleSeconds} s at the main menu: page main thread ` +
-                `${(thread1 - thread0).toFixed(3)} CPU-s, all Chromium processes ${(process1 - process0).toFixed(2)} CPU-s, ` +
-                `${frames1 - frames0} frames drawn`);
+    const idle = async (where) => {
+      // Without the watch, which copies every frame out of the canvas.
+      await session.page.evaluate(() => { window.pcPage.onState = null; });
+      const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(session.profile);
+      const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
+      await session.page.waitForTimeout(idleSeconds * 1000);
+      const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(session.profile);
+      const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
+      console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
+                  `${(thread1 - thread0).toFixed(3)} CPU-s, all Chromium processes ${(process1 - process0).toFixed(2)} CPU-s, ` +
+                  `${frames1 - frames0} frames drawn`);
+    };
+    await idle('at the main menu');
+    await session.page.keyboard.press('Enter');
+    await session.page.waitForTimeout(1000);
+    await idle('in the coder form (cursor blinking)');
   } finally {
     await session.close();
   }
