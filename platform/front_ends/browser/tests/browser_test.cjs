@@ -126,3 +126,42 @@ test('the page starts apply again, and runs history', async () => {
   assertFrameMatches(fade, 'a step of the fade-in');
   assert.deepEqual(session.errors, []);
 });
+
+// The menu item the bar stands on: the item whose first letter has a
+// background colour (the others stand on black).
+function barItem(state, items) {
+  for (const item of items) {
+    const at = Buffer.from(state.subarray(CellsAt, CellsAt + 4000)).filter((_, i) => i % 2 === 0)
+      .toString('latin1').indexOf(item);
+    if (at >= 0 && (state[CellsAt + 2 * at + 1] & 0x70) !== 0) return item;
+  }
+  return null;
+}
+
+test('the mouse: a click on the screen takes it, moving it moves the menu bar', async () => {
+  const { page } = session;
+  await page.click('button[data-program="apply"]');
+  await page.waitForFunction(() => window.pcWatch.text.includes('COURiER'), null, { timeout: 20000, polling: 50 });
+  await page.waitForTimeout(300);
+  const items = ['CODER', 'COURiER', 'MEMBER'];
+  assert.equal(barItem((await session.frame('last')).state, items), 'CODER');
+
+  const box = await page.locator('#screen').boundingBox();
+  let x = box.x + box.width / 2, y = box.y + box.height / 2;
+  await page.mouse.click(x, y);
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById('screen'));
+  // The click that took the mouse did not choose the item.
+  await page.waitForTimeout(300);
+  assert.equal(barItem((await session.frame('last')).state, items), 'CODER');
+  assert.match(await session.screenText(), /COURiER/);
+
+  // Down by a third of the screen's height, in small moves.
+  for (let i = 0; i < 12; i++) {
+    y += box.height / 36;
+    await page.mouse.move(x, y);
+  }
+  await page.waitForFunction(() => window.pcPage.pc.events.length === 0);
+  await page.waitForTimeout(300);
+  assert.notEqual(barItem((await session.frame('last')).state, items), 'CODER');
+  assert.deepEqual(session.errors, []);
+});
