@@ -28,7 +28,6 @@ EM_JS(int, pc_take_event, (char* code, int* values), {
     stringToUTF8(e.code || "", code, 32);
     HEAP32[values >> 2] = e.a | 0;
     HEAP32[(values >> 2) + 1] = e.b | 0;
-    HEAP32[(values >> 2) + 2] = e.c | 0;
     return e.kind;
 });
 EM_ASYNC_JS(void, pc_wait_for_event, (double timeout_ms), {
@@ -125,7 +124,7 @@ void BrowserFrontEnd::End_If_Left() {
 bool BrowserFrontEnd::Take_Events(Machine& machine) {
     bool any = false;
     char code[32];
-    int values[3];
+    int values[2];
     while (int kind = pc_take_event(code, values)) {
         any = true;
         switch (kind) {
