@@ -12,12 +12,19 @@ constexpr Rgb NoteText{0, 0, 0}, NoteBackground{170, 170, 170};
 
 bool Is_Blank(std::uint8_t code) { return code == ' '; }
 
-std::size_t Glyph_Bytes(std::uint8_t code) {
-    char32_t c = Cp437_To_Unicode(code);
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-}
+// Each channel at most this: too dark for a cursor drawn in it to be seen.
+constexpr int NearBlack = 40;
+
+bool Near_Black(Rgb c) { return c.r <= NearBlack && c.g <= NearBlack && c.b <= NearBlack; }
 
 }  // namespace
+
+bool Cursor_In_The_Dark(const TextFrame& frame) {
+    const FrameCursor& c = frame.cursor;
+    if (c.column < 0 || c.column >= TextFrame::Columns || c.row < 0 || c.row >= TextFrame::Rows) return false;
+    const FrameCell& cell = frame.At(c.column, c.row);
+    return Near_Black(cell.fg) && Near_Black(cell.bg);
+}
 
 void FrameRenderer::Invalidate() {
     shown_.Forget();
@@ -63,7 +70,7 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
                     std::size_t bridge = 0;
                     bool same_pen = true;
                     for (int i = x; i < next; ++i) {
-                        bridge += Glyph_Bytes(wanted[i].code);
+                        bridge += writer_.Put_Cost(wanted[i].code);
                         same_pen = same_pen && wanted[i].pen == writer_.Current_Pen();
                     }
                     if (same_pen && bridge <= writer_.Move_Cost(next, y)) {
@@ -122,7 +129,7 @@ void FrameRenderer::Place_Cursor(const TextFrame& frame, const RenderOptions& op
     const FrameCursor& c = frame.cursor;
     const RenderView& v = options.view;
     int x = c.column - v.left, y = c.row - v.top;
-    bool visible = c.visible && x >= 0 && x < v.columns && y >= 0 && y < v.rows;
+    bool visible = c.visible && x >= 0 && x < v.columns && y >= 0 && y < v.rows && !Cursor_In_The_Dark(frame);
     std::string& out = writer_.Out();
     if (!visible) {
         if (cursor_visible_ != Known::No) out += "\x1b[?25l";
@@ -145,10 +152,12 @@ std::string FrameRenderer::Render(const TextFrame& frame, const RenderOptions& o
         Invalidate();
         shown_view_ = options.view;
         shown_terminal_columns_ = options.terminal_columns;
-        writer_ = TerminalWriter(profile_.colours, options.terminal_columns);
+        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset);
     }
     writer_.Out().clear();
     for (int y = 0; y < options.view.rows; ++y) Draw_Row(frame, options, y);
+    // Whatever follows a frame is text in the terminal's own set.
+    writer_.End_Alternate();
     Place_Cursor(frame, options);
     std::string body = std::move(writer_.Out());
     writer_.Out().clear();

@@ -53,9 +53,16 @@ private:
     std::array<Cell, TextFrame::Columns * TextFrame::Rows> cells_{};
 };
 
+// The emulated cursor cannot be seen: its cell's colours are both near
+// black, as at the darkest steps of a fade (a PC draws the cursor in its
+// cell's foreground colour, so it fades with the screen).  The terminal's
+// cursor, drawn in the terminal's own colour, is hidden then.
+bool Cursor_In_The_Dark(const TextFrame& frame);
+
 class FrameRenderer {
 public:
-    explicit FrameRenderer(const TerminalProfile& profile) : profile_(profile), writer_(profile.colours, 80) {}
+    explicit FrameRenderer(const TerminalProfile& profile)
+        : profile_(profile), writer_(profile.colours, 80, profile.charset) {}
 
     // The bytes that make the terminal show Frame; afterwards the renderer
     // takes the terminal to show it.  Empty when nothing changed.

@@ -66,7 +66,7 @@ std::string Describe(const InputEvent& event) {
       return text;
     case EventKind::Reply: {
       static constexpr const char* kNames[] = {"KeyboardFlags", "DeviceAttributes", "CursorPosition",
-                                               "WindowSize"};
+                                               "WindowSize", "SecondaryAttributes"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
         out += i == 0 ? ' ' : ';';
@@ -421,10 +421,17 @@ KeyDecoder::Step KeyDecoder::Timed_Out(std::span<const std::uint8_t> s) const {
   return Give(1, Char_Key(s[0], {}));
 }
 
+std::optional<InputEvent> KeyDecoder::Eight_Bit_Key(std::uint8_t byte, bool alt) const {
+  const char32_t c = (*eight_bit_)[byte - 0x80];
+  if (c == 0) return InputEvent::Bell(0xFFFD);
+  return Char_Key(c, alt ? kAlt : Mods{});
+}
+
 KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
   const std::uint8_t b = s[0];
   if (b == kEsc) return Parse_Escape(s);
   if (b < 0x80) return Give(1, Char_Key(b, {}));
+  if (eight_bit_) return Give(1, Eight_Bit_Key(b, false));
   const Utf8 u = Decode_Utf8(s);
   if (u.status == Utf8::NeedMore) return More();
   // Not UTF-8: read as Latin-1, as a terminal in an 8-bit locale sends it.
@@ -457,6 +464,11 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   // ESC and a character: the character typed with Alt.
   std::size_t length = 1;
   char32_t c = b;
+  if (b >= 0x80 && eight_bit_) {
+    auto event = Eight_Bit_Key(b, true);
+    if (!event) return Give(1, Named_Key(Named::Esc, {}));
+    return Give(2, std::move(event));
+  }
   if (b >= 0x80) {
     const Utf8 u = Decode_Utf8(s.subspan(1));
     if (u.status == Utf8::NeedMore) return More();
@@ -536,6 +548,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
       default:
         return Drop(used);
     }
+  }
+  if (marker == '>' && final == 'c') {
+    std::vector<int> numbers;
+    for (int k = 0; k < p.count; ++k) numbers.push_back(p.Get(k, 0));
+    return reply(ReplyKind::SecondaryAttributes, std::move(numbers));
   }
   if (marker != 0) return Drop(used);
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@ enum class ReplyKind : std::uint8_t {
   DeviceAttributes,  // CSI ? a ; b ; ... c    numbers: {a, b, ...}
   CursorPosition,    // CSI row ; col R        numbers: {row, col}
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
+  SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
 };
 
 struct MouseReport {
@@ -95,6 +97,13 @@ class KeyDecoder {
   // When incomplete input is waiting: the time at which Take will flush it.
   std::optional<std::uint64_t> Pending_Timeout() const;
 
+  // The terminal's characters come in an 8-bit codeset, not UTF-8: each
+  // byte 80h..FFh is one character, Upper[byte - 80h] (0 where the codeset
+  // has none: a bell).  By default bytes are read as UTF-8, with Latin-1
+  // for bytes that are not.
+  void Read_Eight_Bit(const std::array<char32_t, 128>& upper) { eight_bit_ = upper; }
+  void Read_Utf8() { eight_bit_.reset(); }
+
   // The front end has asked for a cursor position report: the next
   // CSI row;col R is that report even where it reads like a modified F3.
   void Expect_Cursor_Report() { ++cursor_reports_expected_; }
@@ -126,6 +135,8 @@ class KeyDecoder {
   Step Parse_Control_Sequence(std::span<const std::uint8_t> s, std::size_t start, bool alt) const;
   Step Parse_Ss3(std::span<const std::uint8_t> s, std::size_t start, bool alt) const;
   Step Timed_Out(std::span<const std::uint8_t> s) const;
+  // A typed character of an 8-bit codeset (byte 80h..FFh) with modifiers.
+  std::optional<InputEvent> Eight_Bit_Key(std::uint8_t byte, bool alt) const;
   std::optional<InputEvent> Sgr_Mouse(int b, int x, int y, bool release) const;
 
   std::vector<std::uint8_t> pending_;  // bytes of an unfinished sequence
@@ -134,6 +145,7 @@ class KeyDecoder {
   Modifiers held_;
   MouseReport mouse_;  // buttons held, last position
   int cursor_reports_expected_ = 0;
+  std::optional<std::array<char32_t, 128>> eight_bit_;
   std::vector<InputEvent> events_;
 };
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/pc/machine.h"
 #include "platform/front_ends/terminal/terminal_guard.h"
@@ -26,10 +27,15 @@ constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 constexpr std::string_view KittyPush = "\x1b[>1u";
 constexpr std::string_view KittyPop = "\x1b[<u";
-// The keyboard protocol's flags, then the device attributes: a terminal
-// that answers the first before the second speaks the protocol.
-constexpr std::string_view KeyboardProbe = "\x1b[?u\x1b[c";
+// The keyboard protocol's flags, asked before the device attributes: a
+// terminal that answers the first before the second speaks the protocol.
+constexpr std::string_view KeyboardProbe = "\x1b[?u";
 constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+// The secondary device attributes: xterm answers with type 41, and so
+// tells it has metaSendsEscape where XTERM_VERSION did not come along (over
+// SSH).  Asked before the device attributes, whose answer comes last.
+constexpr std::string_view SecondaryAttributesProbe = "\x1b[>c";
+constexpr int XtermType = 41;
 
 std::string Window_Size_Request(const TerminalSize& size) {
     return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
@@ -45,6 +51,14 @@ std::string Note_To_Fit(const std::string& note, int columns) {
     return "80x25";
 }
 
+// The note where VTE_VERSION is set, and shorter ones for narrow terminals.
+std::string Vte_Note_To_Fit(int columns) {
+    for (std::string_view note : {" F10 reaches the program only with the terminal's F10 menu shortcut off. ",
+                                  " Turn off the terminal's F10 menu shortcut.", " F10: turn off its menu key."})
+        if (int(note.size()) <= columns) return std::string(note);
+    return "F10";
+}
+
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
@@ -53,36 +67,39 @@ TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 
 std::uint64_t TerminalFrontEnd::Now_Us() { return (Monotonic_Ns() - start_ns_) / 1000; }
 
-void TerminalFrontEnd::Set_Modes() {
+TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const std::optional<TerminalSize>& grown_from) {
     // Each mode set on taking the terminal is undone on giving it back, and
     // only those.  A cancel first ends any sequence a signal may have cut
     // short.
     std::string enter, restore = "\x18";
-    bool extended = profile_.extended_modes;
-    if (extended) restore += "\x1b[?2026l";
+    restore += profile.charset.Alternate_Off();
     restore += "\x1b[0m";
-    if (extended) enter += MetaSendsEscapeOn;
-    if (profile_.mouse) {
+    enter += profile.charset.Alternate_Enable();
+    if (profile.meta_sends_escape) enter += MetaSendsEscapeOn;
+    if (profile.mouse) {
         enter += MouseOn;
         restore += MouseOff;
     }
-    if (kitty_pushed_) {
+    if (kitty_pushed) {
         enter += KittyPush;
         restore += KittyPop;
     }
-    if (extended) {
-        restore += MetaSendsEscapeBack;
-        restore += profile_.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-    }
+    if (profile.meta_sends_escape) restore += MetaSendsEscapeBack;
+    if (profile.extended_modes) restore += profile.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     restore += "\x1b[?25h";
     // A small window asked to grow to the PC's 80x25 is given its own size
     // back.
-    if (grown_from_) {
-        enter += Window_Size_Request({std::max(grown_from_->columns, TextFrame::Columns),
-                                      std::max(grown_from_->rows, TextFrame::Rows)});
-        restore += Window_Size_Request(*grown_from_);
+    if (grown_from) {
+        enter += Window_Size_Request({std::max(grown_from->columns, TextFrame::Columns),
+                                      std::max(grown_from->rows, TextFrame::Rows)});
+        restore += Window_Size_Request(*grown_from);
     }
-    Guard_Set_Modes(enter, restore);
+    return {std::move(enter), std::move(restore)};
+}
+
+void TerminalFrontEnd::Set_Modes() {
+    TerminalModes m = Modes_For(profile_, kitty_pushed_, grown_from_);
+    Guard_Set_Modes(m.enter, m.restore);
 }
 
 bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
@@ -112,15 +129,61 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // The modes, once for this taking of the terminal.
     Guard_Enter();
     size_ = device_.Size();
-    std::string start(profile_.extended_modes ? KeyboardProbe : DeviceAttributesProbe);
+    std::string start(profile_.extended_modes ? KeyboardProbe : "");
     // What the terminal showed scrolls up into its history; the screen
     // starts blank.
     start += "\x1b[0m\x1b[" + std::to_string(size_.rows) + "H" + std::string(std::size_t(size_.rows), '\n') +
              "\x1b[H\x1b[2J";
+    // In the C/POSIX locale the terminal is asked whether it speaks UTF-8:
+    // the probe character, concealed and erased at once, never seen.
+    if (profile_.ask_charset)
+        start += std::string(profile_.extended_modes ? CharsetProbeConcealed : CharsetProbe) +
+                 std::string(CharsetProbeErase);
+    // (Not of the Linux console, which some kernels answer as the first.)
+    if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
+        start += SecondaryAttributesProbe;
+    start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
+    if (profile_.ask_charset) Settle_Charset();
+    if (profile_.charset.Kind() != CharsetKind::Utf8) decoder_.Read_Eight_Bit(profile_.charset.Typed_Table());
+    renderer_ = FrameRenderer(profile_);
     renderer_.Invalidate();
     return true;
+}
+
+void TerminalFrontEnd::Settle_Charset() {
+    bool utf8 = false, answered = false;
+    std::uint64_t deadline = Now_Us() + CharsetWaitUs;
+    while (!answered && !hung_up_) {
+        std::uint64_t now = Now_Us();
+        if (now >= deadline) break;
+        // Notices wait in their pipe until the program runs.
+        if (!device_.Wait(-1, std::int64_t(deadline - now)).input) continue;
+        std::uint8_t buffer[512];
+        std::optional<std::size_t> n = device_.Read(buffer, sizeof buffer);
+        if (!n) break;  // gone: the first read of the program ends it
+        decoder_.Feed(std::span<const std::uint8_t>(buffer, *n), Now_Us() / 1000);
+        for (InputEvent& e : decoder_.Take(Now_Us() / 1000)) {
+            if (e.kind == EventKind::Reply && e.reply == ReplyKind::CursorPosition && !answered &&
+                e.numbers.size() == 2 && e.numbers[0] == CharsetProbeRow) {
+                answered = true;
+                utf8 = Probe_Says_Utf8(e.numbers[1]);
+            } else if (e.kind == EventKind::Reply) {
+                // The device attributes come after the position: a terminal
+                // that answers them alone does not report its cursor.
+                if (e.reply == ReplyKind::DeviceAttributes) answered = true;
+                Take_Reply(e);
+            } else {
+                early_events_.push_back(std::move(e));
+            }
+        }
+    }
+    profile_.ask_charset = false;
+    if (!utf8) profile_.charset = profile_.charset_if_not_utf8;
+    // The restore string now puts the character set back as well.
+    Set_Modes();
+    if (!profile_.charset.Alternate_Enable().empty()) device_.Write(profile_.charset.Alternate_Enable());
 }
 
 void TerminalFrontEnd::Close() {
@@ -136,7 +199,7 @@ void TerminalFrontEnd::Program_Ended(Machine& machine, int) {
     if (device_.Wait(-1, 0).input && !hung_up_) Read_Input(machine, Now_Us());
     // The note about a small terminal must not outlive the program: the
     // screen it leaves stays for the user to read.
-    note_until_us_ = 0;
+    small_note_until_us_ = vte_note_until_us_ = 0;
     Present(machine, Now_Us());
     Close();
 }
@@ -156,41 +219,62 @@ RenderOptions TerminalFrontEnd::Options_For(const TextFrame& frame, std::uint64_
         v.left = std::clamp(frame.cursor.column - (v.columns - 1), 0, TextFrame::Columns - v.columns);
     }
     o.blink_visible = Blink_Visible(now_us);
-    if (Note_Showing(now_us)) {
-        char note[160];
-        std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
-                      size_.columns, size_.rows);
-        o.note = Note_To_Fit(note, v.columns);
-    }
+    o.note = Note_Text(now_us);
     return o;
 }
 
 bool TerminalFrontEnd::Dirty(const Machine& machine, std::uint64_t now_us) const {
     if (!presented_ || repaint_ || machine.Screen_Generation() != presented_generation_) return true;
     if (frame_blinks_ && Blink_Visible(now_us) != presented_blink_visible_) return true;
-    return presented_note_ != Note_Showing(now_us);
+    return presented_note_ != Note_Text(now_us);
 }
 
-bool TerminalFrontEnd::Note_Showing(std::uint64_t now_us) const {
+std::string TerminalFrontEnd::Note_Text(std::uint64_t now_us) const {
+    if (!note_shown_ || now_us < note_from_us_) return "";
     bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
-    return small && now_us < note_until_us_;
+    int columns = std::min(size_.columns, TextFrame::Columns);
+    if (now_us < small_note_until_us_) {
+        if (!small) return "";
+        char note[160];
+        std::snprintf(note, sizeof note, " Terminal %dx%d: make it 80x25 for the full screen (tmux: status off). ",
+                      size_.columns, size_.rows);
+        return Note_To_Fit(note, columns);
+    }
+    if (now_us < vte_note_until_us_) return Vte_Note_To_Fit(columns);
+    return "";
+}
+
+std::uint64_t TerminalFrontEnd::Next_Note_Change(std::uint64_t now_us) const {
+    if (!note_shown_) return 0;
+    for (std::uint64_t at : {small_note_until_us_, vte_note_until_us_})
+        if (now_us < at) return at;
+    return 0;
 }
 
 void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     if (!open_) return;
-    if (!note_shown_ && (size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows)) {
+    if (!note_shown_) {
+        // Once a run: the small terminal's note, then VTE's.
         note_shown_ = true;
-        note_until_us_ = now_us + NoteUs;
+        note_from_us_ = now_us;
+        bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
+        small_note_until_us_ = small ? now_us + NoteUs : now_us;
+        vte_note_until_us_ = profile_.vte ? small_note_until_us_ + NoteUs : small_note_until_us_;
     }
     last_frame_ = Draw_Text_Frame(machine.Display());
     RenderOptions options = Options_For(last_frame_, now_us);
     std::string bytes = renderer_.Render(last_frame_, options);
-    if (!bytes.empty()) device_.Write(bytes);
+    if (!bytes.empty()) {
+        bool synchronized = bytes.rfind("\x1b[?2026h", 0) == 0;
+        if (synchronized) Guard_Synchronized(true);
+        device_.Write(bytes);
+        if (synchronized) Guard_Synchronized(false);
+    }
     presented_ = true;
     repaint_ = false;
     presented_generation_ = machine.Screen_Generation();
     presented_blink_visible_ = options.blink_visible;
-    presented_note_ = !options.note.empty();
+    presented_note_ = Note_Text(now_us);
     frame_blinks_ = std::any_of(last_frame_.cells.begin(), last_frame_.cells.end(),
                                 [](const FrameCell& c) { return c.blink; });
     // A big frame (a fade step over a full screen) holds the next one back
@@ -226,9 +310,29 @@ void TerminalFrontEnd::Mouse_Report(Machine& machine, const MouseReport& report)
     }
 }
 
+void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
+    if (e.reply == ReplyKind::KeyboardFlags && !device_attributes_seen_ && !kitty_pushed_) {
+        // Esc then arrives as a sequence of its own, without a wait.
+        kitty_pushed_ = true;
+        Set_Modes();
+        device_.Write(KittyPush);
+    } else if (e.reply == ReplyKind::SecondaryAttributes && !e.numbers.empty() && e.numbers[0] == XtermType &&
+               profile_.extended_modes && !profile_.meta_sends_escape) {
+        // xterm: Alt-x then sends Esc x rather than a Latin-1 character.
+        profile_.meta_sends_escape = true;
+        Set_Modes();
+        device_.Write(MetaSendsEscapeOn);
+    } else if (e.reply == ReplyKind::DeviceAttributes) {
+        device_attributes_seen_ = true;
+        Guard_Awaiting_Reply(false);
+    }
+}
+
 bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
     bool arrived = false;
-    for (const InputEvent& e : decoder_.Take(now_us / 1000)) {
+    std::vector<InputEvent> events = std::exchange(early_events_, {});
+    for (InputEvent& e : decoder_.Take(now_us / 1000)) events.push_back(std::move(e));
+    for (const InputEvent& e : events) {
         switch (e.kind) {
             case EventKind::Key:
                 machine.Type_Key(e.scan, e.character);
@@ -246,15 +350,7 @@ bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
                 device_.Write("\a");
                 break;
             case EventKind::Reply:
-                if (e.reply == ReplyKind::KeyboardFlags && !device_attributes_seen_ && !kitty_pushed_) {
-                    // Esc then arrives as a sequence of its own, without a wait.
-                    kitty_pushed_ = true;
-                    Set_Modes();
-                    device_.Write(KittyPush);
-                } else if (e.reply == ReplyKind::DeviceAttributes) {
-                    device_attributes_seen_ = true;
-                    Guard_Awaiting_Reply(false);
-                }
+                Take_Reply(e);
                 break;
         }
     }
@@ -285,7 +381,8 @@ bool TerminalFrontEnd::Read_Input(Machine& machine, std::uint64_t now_us) {
 void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool until_input) {
     for (;;) {
         std::uint64_t now = Now_Us();
-        bool arrived = false;
+        // Keys typed while the start waited for the terminal's answer.
+        bool arrived = !early_events_.empty() && Deliver(machine, now);
         if (auto due = decoder_.Pending_Timeout(); due && now / 1000 >= *due) {
             // Bytes that came while the program was busy are read before a
             // lone Esc is timed out: they may be the rest of its sequence.
@@ -301,7 +398,7 @@ void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bo
         if (Dirty(machine, now)) wake = std::min(wake, next_frame_us_);
         if (auto due = decoder_.Pending_Timeout()) wake = std::min(wake, *due * 1000);
         if (frame_blinks_) wake = std::min(wake, (now / BlinkPhaseUs + 1) * BlinkPhaseUs);
-        if (Note_Showing(now)) wake = std::min(wake, note_until_us_);
+        if (std::uint64_t change = Next_Note_Change(now)) wake = std::min(wake, change);
         std::int64_t timeout = wake > now ? std::int64_t(wake - now) : 0;
         TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), hung_up_ ? std::min<std::int64_t>(timeout, 100000) : timeout);
         if (ready.notice) Handle_Notices();
@@ -320,6 +417,7 @@ void TerminalFrontEnd::Delay(Machine& machine, std::uint64_t us) {
 void TerminalFrontEnd::Pump(Machine& machine) {
     if (!open_) return;
     std::uint64_t now = Now_Us();
+    if (!early_events_.empty()) Deliver(machine, now);
     if (now >= next_input_check_us_) {
         // At most once a millisecond: a program polling in a tight loop
         // costs one poll() a millisecond, not one a poll.

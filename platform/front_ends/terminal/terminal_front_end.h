@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/front_ends/front_end.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
@@ -18,6 +19,18 @@
 #include "platform/pc/text_frame.h"
 
 namespace platform::terminal {
+
+// The bytes that set the program's terminal modes on taking the terminal
+// and those that undo them on giving it back: only the modes the terminal
+// is known to have (metaSendsEscape for xterm alone), the keyboard
+// protocol once pushed, the character set back to the terminal's own, a
+// window asked to grow given its size back.  Synchronized output is not
+// among them: the guard closes a frame only while one is open.
+struct TerminalModes {
+    std::string enter, restore;
+};
+TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed,
+                        const std::optional<TerminalSize>& grown_from);
 
 class TerminalFrontEnd : public FrontEnd {
 public:
@@ -45,8 +58,11 @@ public:
     static constexpr std::uint64_t BlinkPhaseUs = 228571;
     // The longest the program is kept waiting in Idle with nothing to do.
     static constexpr std::uint64_t IdleLimitUs = 500000;
-    // How long the note about a small terminal stays.
+    // How long each note (a small terminal, VTE's F10) stays.
     static constexpr std::uint64_t NoteUs = 5000000;
+    // How long the start waits for the terminal's answer to the character
+    // set probe (asked only in the C/POSIX locale).
+    static constexpr std::uint64_t CharsetWaitUs = 500000;
 
 private:
     // Runs the terminal until Deadline_Us, or until input reached the
@@ -56,11 +72,19 @@ private:
     // key, Ctrl-Break or mouse report arrived.
     bool Read_Input(Machine& machine, std::uint64_t now_us);
     bool Deliver(Machine& machine, std::uint64_t now_us);
+    // An answer to one of the start-up queries.
+    void Take_Reply(const InputEvent& reply);
+    // The C/POSIX locale: asks the terminal whether it speaks UTF-8 and
+    // waits for the answer, keeping keys typed meanwhile.
+    void Settle_Charset();
     void Handle_Notices();
     bool Dirty(const Machine& machine, std::uint64_t now_us) const;
-    // The note about a small terminal is on the screen: still small, and
-    // within the note's time.
-    bool Note_Showing(std::uint64_t now_us) const;
+    // The note on the screen now, if any: the one about a small terminal
+    // while still small and within its time, then VTE's F10 in its own.
+    std::string Note_Text(std::uint64_t now_us) const;
+    bool Note_Showing(std::uint64_t now_us) const { return !Note_Text(now_us).empty(); }
+    // When the note shown changes next, 0 for never.
+    std::uint64_t Next_Note_Change(std::uint64_t now_us) const;
     void Present(Machine& machine, std::uint64_t now_us);
     RenderOptions Options_For(const TextFrame& frame, std::uint64_t now_us) const;
     void Mouse_Report(Machine& machine, const MouseReport& report);
@@ -82,18 +106,23 @@ private:
     bool presented_ = false;
     std::uint64_t presented_generation_ = 0;
     bool presented_blink_visible_ = true;
-    bool presented_note_ = false;
+    std::string presented_note_;
     bool frame_blinks_ = false;
     bool repaint_ = false;
     std::uint64_t next_frame_us_ = 0;
     std::uint64_t next_input_check_us_ = 0;
 
-    std::uint64_t note_until_us_ = 0;
+    // The notes' times, set at the first frame: the small terminal's note
+    // from Note_From_Us to Small_Note_Until_Us, VTE's from then to
+    // Vte_Note_Until_Us.
+    std::uint64_t note_from_us_ = 0, small_note_until_us_ = 0, vte_note_until_us_ = 0;
     bool note_shown_ = false;
 
     // Keyboard protocol negotiation.
     bool device_attributes_seen_ = false;
     bool kitty_pushed_ = false;
+    // Input that came while the start waited for an answer.
+    std::vector<InputEvent> early_events_;
 
     std::optional<std::pair<int, int>> mouse_cell_;  // the last report's screen cell
     bool mouse_left_ = false, mouse_right_ = false;

@@ -32,6 +32,8 @@ struct GuardState {
     // The enter string has been written since the terminal was last given
     // back: what the restore string undoes is set.
     volatile sig_atomic_t entered = 0;
+    // Inside a frame in synchronized output.
+    volatile sig_atomic_t synchronized = 0;
     bool handlers_installed = false;
     // The actions the ending signals had before, given back on release;
     // a signal the process was started with ignored stays ignored.
@@ -108,6 +110,12 @@ void Take_Outstanding_Reply() {
 }
 
 void Write_Restore() {
+    if (guard.synchronized) {
+        // Cancel whatever sequence the frame was cut short in, then close.
+        constexpr char close[] = "\x18\x1b[?2026l";
+        Write_All(guard.fd, close, sizeof close - 1);
+        guard.synchronized = 0;
+    }
     if (guard.entered) Write_All(guard.fd, guard.restore, guard.restore_size);
     guard.entered = 0;
 }
@@ -279,6 +287,8 @@ void Guard_Restore() {
 }
 
 void Guard_Awaiting_Reply(bool awaiting) { guard.awaiting_reply = awaiting ? 1 : 0; }
+
+void Guard_Synchronized(bool open) { guard.synchronized = open ? 1 : 0; }
 
 void Guard_Release() {
     Guard_Restore();

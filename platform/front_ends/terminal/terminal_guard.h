@@ -41,6 +41,11 @@ void Guard_Restore();
 // yet had the answer (true), or has had it (false).
 void Guard_Awaiting_Reply(bool awaiting);
 inline constexpr int ReplyWaitMs = 300;
+// A frame in synchronized output is being written (true) or has been
+// written to its end (false): a restore meanwhile closes it first.  The
+// close is sent only then, as a terminal may complain of a close without
+// an open.
+void Guard_Synchronized(bool open);
 // After the terminal is restored for good: the handlers are taken back.
 void Guard_Release();
 // The terminal has been given back for a stop and not taken over since

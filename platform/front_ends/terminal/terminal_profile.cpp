@@ -15,7 +15,14 @@ Environment Process_Environment() {
     };
 }
 
-std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error, const TerminfoLookup& entry_of) {
+std::string Locale_Name(const Environment& env) {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (auto value = env(name); value && !value->empty()) return *value;
+    return "";
+}
+
+std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error, const TerminfoLookup& entry_of,
+                                              std::optional<std::string> (*codeset_of)(const std::string&)) {
     std::string term = env("TERM").value_or("");
     if (term.empty() || term == "dumb") {
         error = term.empty() ? "no terminal type (TERM is not set)" : "the terminal (TERM=dumb) cannot show the screen";
@@ -28,11 +35,37 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     std::optional<TerminfoEntry> entry = entry_of ? entry_of(term) : std::nullopt;
     bool text_only = entry && entry->colours == 0;
     // GNU screen's own types erase in the default colours unless told
-    // otherwise.
-    profile.background_colour_erase = entry ? entry->background_colour_erase : term.rfind("screen", 0) != 0;
-    profile.extended_modes = !text_only;
+    // otherwise.  tmux erases in the current background whatever its entry
+    // says (its entries leave bce out for the terminal outside it, which
+    // tmux repaints itself): its own types, or TMUX set outside screen
+    // (inside each other both variables are inherited, and which one is
+    // nearer cannot be told).
+    auto tmux = env("TMUX");
     auto sty = env("STY");
-    profile.mouse = !text_only && !(sty && !sty->empty());
+    bool in_screen = sty && !sty->empty();
+    bool in_tmux = term.rfind("tmux", 0) == 0 || (tmux && !tmux->empty() && !in_screen);
+    profile.background_colour_erase =
+        in_tmux || (entry ? entry->background_colour_erase : term.rfind("screen", 0) != 0);
+    profile.extended_modes = !text_only;
+    profile.mouse = !text_only && !in_screen;
+
+    // metaSendsEscape is xterm's own: xterm itself says so in XTERM_VERSION
+    // (inherited inside tmux and GNU screen, which do not know the mode).
+    bool inside_multiplexer = term.rfind("screen", 0) == 0 || term.rfind("tmux", 0) == 0 || env("TMUX") ||
+                              (sty && !sty->empty());
+    profile.meta_sends_escape = profile.extended_modes && env("XTERM_VERSION") && !inside_multiplexer &&
+                                term.rfind("xterm", 0) == 0 && term != "xterm-kitty";
+    auto vte = env("VTE_VERSION");
+    profile.vte = vte && !vte->empty();
+
+    AlternateCharset acs = entry ? entry->acs : AlternateCharset{};
+    if (auto codeset = Locale_Codeset(Locale_Name(env), codeset_of)) {
+        profile.charset = TerminalCharset::Named(*codeset, acs);
+    } else {
+        // The C/POSIX locale: ASCII unless the terminal says it speaks UTF-8.
+        profile.ask_charset = true;
+        profile.charset_if_not_utf8 = TerminalCharset::For_Codeset("ANSI_X3.4-1968", acs);
+    }
 
     auto no_color = env("NO_COLOR");
     std::string colorterm = env("COLORTERM").value_or("");

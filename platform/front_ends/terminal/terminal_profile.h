@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/front_ends/terminal/terminal_charset.h"
+
 namespace platform::terminal {
 
 enum class ColourMode {
@@ -33,6 +35,20 @@ struct TerminalProfile {
     bool extended_modes = true;
     // Mouse reports are asked for.
     bool mouse = true;
+    // xterm's metaSendsEscape (mode 1036) is known to the terminal: saved,
+    // set and restored (others may complain of a mode they do not know).
+    // Known from XTERM_VERSION here, or later from the terminal's answer.
+    bool meta_sends_escape = false;
+    // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
+    // own menu unless the user turns that off.
+    bool vte = false;
+    // The glyph bytes and the meaning of typed bytes.
+    TerminalCharset charset{};
+    // The locale names no codeset (C/POSIX): the terminal is asked whether
+    // it speaks UTF-8, and Charset_If_Not_Utf8 is taken where it does not
+    // (or does not answer).
+    bool ask_charset = false;
+    TerminalCharset charset_if_not_utf8{};
 };
 
 // Environment look-up: the value of a variable, or nothing when unset.
@@ -43,6 +59,7 @@ Environment Process_Environment();
 struct TerminfoEntry {
     int colours = 0;  // 0: the entry knows no colours
     bool background_colour_erase = false;
+    AlternateCharset acs{};
 };
 std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term);
 using TerminfoLookup = std::function<std::optional<TerminfoEntry>(const std::string& term)>;
@@ -53,8 +70,14 @@ using TerminfoLookup = std::function<std::optional<TerminfoEntry>(const std::str
 // decides.  An entry that knows no colours is a terminal of text alone:
 // bold and reverse as with NO_COLOR, and none of the extended modes.
 // Inside GNU screen (STY set) no mouse reports are asked for: screen then
-// holds a lone Esc back until the next key.
-std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error,
-                                              const TerminfoLookup& entry_of = Terminfo_Entry);
+// holds a lone Esc back until the next key.  The character set is the
+// locale's (Codeset_Of: an installed locale's codeset).
+std::optional<TerminalProfile> Detect_Profile(
+    const Environment& env, std::string& error, const TerminfoLookup& entry_of = Terminfo_Entry,
+    std::optional<std::string> (*codeset_of)(const std::string&) = Installed_Locale_Codeset);
+
+// The locale the environment names for characters: LC_ALL, else
+// LC_CTYPE, else LANG (the first set and not empty); empty for none.
+std::string Locale_Name(const Environment& env);
 
 }  // namespace platform::terminal

@@ -182,15 +182,30 @@ void TerminalWriter::Set_Pen(const Pen& pen) {
 }
 
 void TerminalWriter::Put(std::uint8_t code) {
-    char32_t glyph = Cp437_To_Unicode(code);
-    // Never a control character: whatever the table says, a cell shows a
-    // printable glyph.
-    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) glyph = U' ';
-    Append_Utf8(out_, glyph);
+    const TerminalCharset::Glyph& glyph = charset_.Glyph_Of(code);
+    if (glyph.alternate != alternate_) {
+        out_ += glyph.alternate ? charset_.Alternate_On() : charset_.Alternate_Off();
+        alternate_ = glyph.alternate;
+    }
+    out_.append(glyph.bytes.data(), glyph.size);
     ++column_;
     // At the last column the terminal holds the cursor there with a wrap
     // pending; where the next glyph goes then differs between terminals.
     if (column_ >= columns_) cursor_known_ = false;
+}
+
+std::size_t TerminalWriter::Put_Cost(std::uint8_t code) const {
+    const TerminalCharset::Glyph& glyph = charset_.Glyph_Of(code);
+    std::size_t cost = glyph.size;
+    if (glyph.alternate != alternate_)
+        cost += (glyph.alternate ? charset_.Alternate_On() : charset_.Alternate_Off()).size();
+    return cost;
+}
+
+void TerminalWriter::End_Alternate() {
+    if (!alternate_) return;
+    out_ += charset_.Alternate_Off();
+    alternate_ = false;
 }
 
 void TerminalWriter::Erase(int count) {

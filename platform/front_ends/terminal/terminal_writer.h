@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/front_ends/terminal/terminal_charset.h"
 #include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/pc/text_frame.h"
 
@@ -31,7 +32,9 @@ class TerminalWriter {
 public:
     // Columns: the terminal's width (writing its last column leaves the
     // cursor in the pending-wrap state, so its position is then unknown).
-    TerminalWriter(ColourMode mode, int columns) : mode_(mode), columns_(columns) {}
+    // Charset: the bytes of each glyph (UTF-8 unless given).
+    TerminalWriter(ColourMode mode, int columns, const TerminalCharset& charset = TerminalCharset())
+        : mode_(mode), columns_(columns), charset_(charset) {}
 
     std::string& Out() { return out_; }
 
@@ -40,6 +43,11 @@ public:
     void Set_Pen(const Pen& pen);
     // The glyph of code page 437 Code at the cursor in the current pen.
     void Put(std::uint8_t code);
+    // Bytes Put writes for Code now (with a switch of character set).
+    std::size_t Put_Cost(std::uint8_t code) const;
+    // The alternate character set off again, if it is on: the bytes that
+    // follow are text in the terminal's own character set.
+    void End_Alternate();
     // Count blanks in the current pen from the cursor, which stays.
     void Erase(int count);
 
@@ -49,7 +57,7 @@ public:
     bool Pen_Known() const { return pen_known_; }
     const Pen& Current_Pen() const { return pen_; }
     // The terminal's state may be anything (after a resume, at the start).
-    void Forget() { cursor_known_ = false; pen_known_ = false; }
+    void Forget() { cursor_known_ = false; pen_known_ = false; alternate_ = false; }
     void Forget_Pen() { pen_known_ = false; }
 
     // Bytes Move_To would write.
@@ -59,6 +67,8 @@ private:
     std::string Move_Sequence(int column, int row) const;
     ColourMode mode_;
     int columns_;
+    TerminalCharset charset_;
+    bool alternate_ = false;  // the alternate character set is on
     std::string out_;
     bool cursor_known_ = false, pen_known_ = false;
     int column_ = 0, row_ = 0;

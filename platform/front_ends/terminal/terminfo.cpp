@@ -16,6 +16,11 @@ std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term) {
         int n = tigetnum("colors");  // -1 when the entry has none
         entry->colours = n > 0 ? n : 0;
         entry->background_colour_erase = tigetflag("bce") > 0;
+        auto text = [](const char* name) {
+            char* value = tigetstr(name);  // null when absent, -1 when not a string
+            return value && value != reinterpret_cast<char*>(-1) ? std::string(value) : std::string();
+        };
+        entry->acs = {text("acsc"), text("smacs"), text("rmacs"), text("enacs")};
         del_curterm(cur_term);
     }
     set_curterm(previous);

@@ -98,6 +98,13 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     has_display_ = !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+    // SDL falls back to drawing nowhere when it finds no display; only when
+    // asked for by name (tests, a headless machine) is that a window.
+    if (!has_display_ && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display for a window (DISPLAY and WAYLAND_DISPLAY are not set, or no display answers)";
+        Close();
+        return false;
+    }
 
     // The first size: the largest whole multiple that fits nine tenths of
     // the screen (for 4:3, of the picture's height).
@@ -164,23 +171,10 @@ std::uint64_t WindowFrontEnd::Now_Us() { return (Steady_Ns() - start_ns_) / 1000
 // ----- drawing -----
 
 bool WindowFrontEnd::Needs_Frame(const Machine& machine, std::uint64_t now_us) {
-    if (!open_) return false;
-    if (window_dirty_ || machine.Screen_Generation() != shown_generation_) return true;
-    const std::uint64_t frame = Frame_At_Us(now_us);
-    if (dependence_.cursor && frame / CursorPhaseFrames != shown_cursor_phase_) return true;
-    if (dependence_.text && frame / TextBlinkPhaseFrames != shown_text_phase_) return true;
-    return false;
+    return open_ && repaint_.Due(machine.Screen_Generation(), now_us);
 }
 
-std::uint64_t WindowFrontEnd::Next_Change_Us(std::uint64_t now_us) const {
-    std::uint64_t next = ~0ull;
-    const std::uint64_t frame = Frame_At_Us(now_us);
-    if (dependence_.cursor)
-        next = std::min(next, Frame_Start_Us((frame / CursorPhaseFrames + 1) * CursorPhaseFrames));
-    if (dependence_.text)
-        next = std::min(next, Frame_Start_Us((frame / TextBlinkPhaseFrames + 1) * TextBlinkPhaseFrames));
-    return next;
-}
+std::uint64_t WindowFrontEnd::Next_Change_Us(std::uint64_t now_us) const { return repaint_.Next_Change_Us(now_us); }
 
 void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     const Vga& vga = machine.Display();
@@ -201,10 +195,7 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     }
     SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
     Draw_Texture();
-    shown_generation_ = machine.Screen_Generation();
-    shown_cursor_phase_ = frame / CursorPhaseFrames;
-    shown_text_phase_ = frame / TextBlinkPhaseFrames;
-    window_dirty_ = false;
+    repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
     if (frames_presented_++ == 0) first_frame_us_ = now_us;
 }
@@ -252,7 +243,7 @@ void WindowFrontEnd::Handle_Key_Down(Machine& machine, const SDL_KeyboardEvent& 
         if (!key.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            window_dirty_ = true;
+            repaint_.Invalidate();
         }
         return;
     }
@@ -327,7 +318,7 @@ bool WindowFrontEnd::Handle_Event(Machine* machine, const SDL_Event& e) {
                 default:
                     break;
             }
-            window_dirty_ = true;
+            repaint_.Invalidate();
             return false;
         case SDL_KEYDOWN:
             if (ended_) {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "platform/front_ends/front_end.h"
+#include "platform/front_ends/repaint_schedule.h"
 #include "platform/front_ends/window/speaker_audio.h"
 #include "platform/pc/physical_keys.h"
 #include "platform/pc/vga_draw.h"
@@ -91,11 +92,9 @@ private:
     bool has_display_ = true;
 
     VgaPicture picture_;
-    std::uint64_t shown_generation_ = ~0ull;
-    std::uint64_t shown_cursor_phase_ = ~0ull, shown_text_phase_ = ~0ull;
+    RepaintSchedule repaint_;
     std::uint64_t dependence_generation_ = ~0ull;
     BlinkDependence dependence_;
-    bool window_dirty_ = true;
     std::uint64_t last_pump_us_ = 0;
     std::uint64_t shown_at_us_ = 0;
     std::uint64_t frames_presented_ = 0;

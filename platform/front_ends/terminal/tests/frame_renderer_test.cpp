@@ -330,6 +330,61 @@ TEST(FrameRenderer, FadeStepsRepaintInTheFadedColours) {
     }
 }
 
+// On a PC the cursor is drawn in its cell's colour and fades with the
+// screen; the terminal's own cursor does not, so it is hidden while its
+// cell is dark on dark, and shown again as the screen comes back.
+TEST(FrameRenderer, TheCursorIsHiddenAtTheDarkestStepsOfAFade) {
+    TextFrame f = Blank_Frame(Grey, Black);
+    Put_Text(f, 0, 5, "Name:", Grey, Black);
+    f.cursor = {true, 6, 5, 14, 15};
+    FrameRenderer r(Profile(ColourMode::TrueColour));
+    TerminalModel model(ColourMode::TrueColour);
+    std::string visibility;
+    auto step = [&](int level) {
+        auto scale = [&](Rgb c) {
+            return Rgb{std::uint8_t(c.r * level / 63), std::uint8_t(c.g * level / 63), std::uint8_t(c.b * level / 63)};
+        };
+        TextFrame faded = f;
+        for (FrameCell& c : faded.cells) c.fg = scale(c.fg), c.bg = scale(c.bg);
+        model.Apply(r.Render(faded, {}));
+        ASSERT_TRUE(model.Faults().empty()) << model.Faults().front();
+        visibility += model.Cursor_Visible() ? 'v' : '-';
+    };
+    for (int level = 63; level >= 0; level -= 7) step(level);  // 63 56 ... 7 0
+    for (int level = 0; level <= 63; level += 7) step(level);
+    EXPECT_EQ(visibility, "vvvvvvv---" "---vvvvvvv");  // hidden at 14, 7 and 0 of 63
+    EXPECT_EQ(model.Cursor_X(), 6);
+    EXPECT_EQ(model.Cursor_Y(), 5);
+
+    // Black text on a light field keeps its cursor: the PC's is black on it.
+    TextFrame field = Blank_Frame(Grey, Black);
+    Put_Text(field, 10, 5, "    ", Black, Cyan);
+    field.cursor = {true, 10, 5, 14, 15};
+    EXPECT_FALSE(Cursor_In_The_Dark(field));
+    field.At(10, 5).bg = Black;
+    EXPECT_TRUE(Cursor_In_The_Dark(field)) << "black on black";
+}
+
+// A frame big enough to be synchronized closes what it opened, and a
+// small one opens and closes nothing: the model complains of any close
+// never opened, as kitty does.
+TEST(FrameRenderer, SynchronizedOutputIsClosedOnlyAfterItWasOpened) {
+    TextFrame f = Blank_Frame(Grey, Blue);
+    Put_Text(f, 0, 0, "A whole screen", White, Blue);
+    FrameRenderer r(Profile(ColourMode::TrueColour));
+    TerminalModel model(ColourMode::TrueColour);
+    std::string first = r.Render(f, {});
+    EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u);
+    model.Apply(first);
+    Put_Text(f, 0, 1, "x", White, Blue);
+    std::string small = r.Render(f, {});
+    EXPECT_EQ(small.find("2026"), std::string::npos) << small;
+    model.Apply(small);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    model.Apply("\x1b[?2026l");
+    ASSERT_EQ(model.Faults().size(), 1u) << "the model tells a close without an open";
+}
+
 TEST(FrameRenderer, ViewOfARowShortTerminalAndItsNote) {
     TextFrame f = Blank_Frame();
     Put_Text(f, 0, 0, "top row", White, Blue);
@@ -372,7 +427,9 @@ TEST(FrameRenderer, RandomFramesAlwaysArriveWhole) {
             o.blink_visible = round % 2 == 0;
             model.Apply(r.Render(f, o));
             Expect_Shows(model, f, mode, o);
-            if (f.cursor.visible) {
+            // A cursor in a cell dark on dark is hidden, as at a fade's end.
+            ASSERT_EQ(model.Cursor_Visible(), f.cursor.visible && !Cursor_In_The_Dark(f));
+            if (model.Cursor_Visible()) {
                 ASSERT_EQ(model.Cursor_X(), f.cursor.column);
                 ASSERT_EQ(model.Cursor_Y(), f.cursor.row);
             }

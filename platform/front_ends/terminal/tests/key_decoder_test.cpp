@@ -346,6 +346,7 @@ TEST(KeyDecoderReplies, TerminalAnswersAreRepliesNotKeys) {
       {"cursor position", CSI "12;40R", {InputEvent::Reply(R::CursorPosition, {12, 40})}},
       {"cursor position, private form", CSI "?1;5R", {InputEvent::Reply(R::CursorPosition, {1, 5})}},
       {"window size", CSI "8;24;80t", {InputEvent::Reply(R::WindowSize, {24, 80})}},
+      {"secondary attributes (xterm 379)", CSI ">41;379;0c", {InputEvent::Reply(R::SecondaryAttributes, {41, 379, 0})}},
       {"kitty probe answered",
        CSI "?0u" CSI "?65;1;9c",
        {InputEvent::Reply(R::KeyboardFlags, {0}), InputEvent::Reply(R::DeviceAttributes, {65, 1, 9})}},
@@ -361,7 +362,7 @@ TEST(KeyDecoderReplies, AnExpectedCursorReportAtRowOneIsNotF3) {
 }
 
 TEST(KeyDecoderRobustness, UnknownSequencesAreSwallowedWhole) {
-  for (const char* unknown : {CSI ">1;4000;0c", CSI "?1036;1$y", CSI "4;600;800t", CSI "200~", CSI "201~",
+  for (const char* unknown : {CSI ">4;1m", CSI "?1036;1$y", CSI "4;600;800t", CSI "200~", CSI "201~",
                               CSI "I", CSI "O", CSI "99X", CSI "2 q", CSI "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18x",
                               CSI "99~", CSI "=5u", SS3 "z", CSI "[Z", CSI "57376u"}) {
     SCOPED_TRACE(unknown);

@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
 
@@ -141,6 +143,29 @@ TEST_F(TerminalEndToEnd, ScreenTextGlyphsAndColours) {
     EXPECT_NE(coloured.find("\x1b[38;2;0;0;0m\x1b[48;2;0;170;170m q quit"), std::string::npos);
     tmux.Send_Keys("q");
     ASSERT_TRUE(tmux.Wait_For_End());
+}
+
+// With no locale at all, the front end asks tmux, which speaks UTF-8: the
+// screen is UTF-8 as with a UTF-8 locale, the probe never seen.
+TEST_F(TerminalEndToEnd, WithNoLocaleTheScreenIsUtf8AsTmuxSpeaksIt) {
+    TmuxSession tmux;
+    tmux.Start(Program(), "-u LANG -u LC_ALL -u LC_CTYPE COLORTERM=truecolor", true);
+    ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    auto rows = tmux.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[1].find("\u263A\u263B\u2665"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("\u2554\u2550\u2557\u2591\u2592\u2593\u2588\u00DF\u221A"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[1].find("\u00C3"), std::string::npos) << "the probe's character is gone";
+    // (The log starts once the program runs, after the probe.)
+    tmux.Send_Keys("g");
+    ASSERT_TRUE(tmux.Wait_For("TheDarkLordOfCoders"));
+    std::ifstream log(tmux.Output_Log(), std::ios::binary);
+    std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("TheDarkLordOfCoders"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b(0"), std::string::npos) << "no line-drawing set";
+    tmux.Send_Keys("q");
+    ASSERT_TRUE(tmux.Wait_For_End());
+    EXPECT_EQ(tmux.Exit_Status(), 0);
 }
 
 TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
@@ -335,6 +360,32 @@ TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
     ASSERT_TRUE(tmux.Wait_For_End());
 }
 
+// In a VTE terminal F10 opens the terminal's menu unless the user turned
+// that off: a note says so once, over the bottom row, after the note about
+// a small terminal where there is one, and not again in the same run.
+TEST_F(TerminalEndToEnd, VteTerminalsAreToldOnceAboutF10) {
+    const std::string note = "F10 reaches the program only with the terminal's F10 menu shortcut off.";
+    for (int rows : {25, 24}) {
+        SCOPED_TRACE(rows);
+        TmuxSession tmux(80, rows);
+        tmux.Start(Program(), "VTE_VERSION=7003 COLORTERM=truecolor");
+        if (rows == 24) {
+            ASSERT_TRUE(tmux.Wait_For("make it 80x25")) << tmux.Screen();
+            EXPECT_EQ(tmux.Screen().find(note), std::string::npos) << "one note at a time";
+        }
+        ASSERT_TRUE(tmux.Wait_For(note, 8000)) << tmux.Screen();
+        EXPECT_EQ(tmux.Rows().back(), " " + note);
+        ASSERT_TRUE(tmux.Wait_For(" q quit", 8000)) << "the status row again";
+        // Once a run: not after a resize that repaints everything.
+        tmux.Tmux("resize-window -t main -x 80 -y 25");
+        tmux.Send_Keys("F2");
+        ASSERT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        EXPECT_EQ(tmux.Screen().find(note), std::string::npos);
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For_End());
+    }
+}
+
 // At any width the note keeps the size it asks for, shortened to fit.
 TEST_F(TerminalEndToEnd, TheNoteAboutASmallTerminalFitsItsWidth) {
     struct Case {
@@ -385,7 +436,7 @@ TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOn
     struct Mode {
         const char* set;
         const char* undo;
-    } modes[] = {{"\x1b[?1036s", "\x1b[?1036r"}, {"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1003h", "\x1b[?1003l"}};
+    } modes[] = {{"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1003h", "\x1b[?1003l"}};
     for (const Mode& m : modes) {
         std::string order;
         for (std::size_t at = 0; (at = out.find("\x1b[?10", at)) != std::string::npos; ++at) {
@@ -394,6 +445,7 @@ TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOn
         }
         EXPECT_EQ(order, "su") << m.set + 1;
     }
+    EXPECT_EQ(out.find("\x1b[?1036"), std::string::npos) << "metaSendsEscape is xterm's, not tmux's";
 }
 
 // GNU screen between the program and tmux: a private socket folder and a
@@ -507,8 +559,10 @@ public:
     }
     bool Ok() const { return slave_ >= 0; }
 
-    // Term: the terminal type; Colorterm, when not empty, COLORTERM.
-    void Start(const std::string& program, const char* term = "xterm-256color", const char* colorterm = "truecolor") {
+    // Term: the terminal type; Colorterm, when not empty, COLORTERM; Env:
+    // more variables, "NAME=value" to set, "-NAME" to unset.
+    void Start(const std::string& program, const char* term = "xterm-256color", const char* colorterm = "truecolor",
+               const std::vector<std::string>& env = {}) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -521,6 +575,11 @@ public:
             if (*colorterm) ::setenv("COLORTERM", colorterm, 1);
             else ::unsetenv("COLORTERM");
             ::unsetenv("STY");
+            for (const std::string& e : env) {
+                std::size_t eq = e.find('=');
+                if (e[0] == '-') ::unsetenv(e.c_str() + 1);
+                else ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+            }
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -577,7 +636,7 @@ TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
             pty.Type("q");
         }
         // The modes are given back; the answer comes only now.
-        ASSERT_TRUE(pty.Read_Until("\x1b[?1036r"));
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
         pty.Output().clear();
         pty.Type("\x1b[?1u\x1b[?62;22c");
         int status = pty.Wait();
@@ -590,6 +649,124 @@ TEST(TerminalReplies, AnAnswerStillOnItsWayAtTheEndDoesNotReachTheShell) {
         EXPECT_EQ(pty.Next_Line(), "ok");
         ASSERT_TRUE(pty.Read_Until("ok"));
         EXPECT_EQ(pty.Output().find("^["), std::string::npos) << "the answer echoed";
+    }
+}
+
+// The demo's glyph row shows the double corner as UTF-8, or drawn through
+// the alternate character set with nothing but ASCII bytes.
+bool Shows_Utf8(const std::string& out) { return out.find("\xe2\x95\x94") != std::string::npos; }
+bool Shows_Ascii_With_Line_Drawing(const std::string& out) {
+    return out.find("\x1b(0") != std::string::npos &&
+           std::none_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// With no locale named (the C/POSIX locale), the front end asks the
+// terminal: a two-byte UTF-8 character, concealed, then where the cursor
+// went.  Column 2 means UTF-8; column 3, no answer but the device
+// attributes, or no answer at all within the wait mean ASCII, the C
+// locale's own, with lines through the alternate character set.
+TEST(TerminalCharsetProbe, TheCursorsColumnAfterTheProbeDecides) {
+    struct Case {
+        const char* name;
+        const char* reply;  // nothing: no answer at all
+        bool utf8;
+    } cases[] = {
+        {"column 2", "\x1b[2;2R\x1b[?62;22c", true},
+        {"column 3", "\x1b[2;3R\x1b[?62;22c", false},
+        {"no position, the attributes alone", "\x1b[?62;22c", false},
+        {"no answer", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[6n")) << "the probe";
+        const std::string& out = pty.Output();
+        const std::string written_probe = "\x1b[2H\x1b[8m\xc3\xa9\x1b[6n\x1b[0m\r\x1b[2K";
+        std::size_t probe = out.find(written_probe);
+        EXPECT_NE(probe, std::string::npos) << "concealed at row 2 and erased at once";
+        if (c.reply) pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        std::string screen = out.substr(probe + written_probe.size());
+        EXPECT_EQ(Shows_Utf8(screen), c.utf8);
+        EXPECT_EQ(Shows_Ascii_With_Line_Drawing(screen), !c.utf8);
+        // A key typed now reaches the program, whichever way it went.
+        pty.Type("\x1b[12~");
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        EXPECT_EQ(WEXITSTATUS(pty.Wait()), 0);
+    }
+}
+
+// A locale that names its codeset is taken at its word: no probe.  In a
+// Latin-1 locale the screen goes out in Latin-1 with lines through the
+// alternate character set, and a typed Latin-1 e acute is 82h.
+TEST(TerminalCharsetProbe, ALocaleWithACodesetIsTakenAtItsWord) {
+    struct Case {
+        const char* lang;
+        const char* glyphs;  // how the demo's "\xE1\xFB" (sharp s, root) goes out
+        const char* typed;   // an e acute typed in that codeset
+    } cases[] = {
+        {"LANG=C.UTF-8", "\xc3\x9f\xe2\x88\x9a", "\xc3\xa9"},
+        {"LANG=fr_FR.ISO-8859-1", "\xdfv", "\xe9"},
+        {"LC_ALL=en_US.IBM437", "\xe1\xfb", "\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE", c.lang});
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        EXPECT_EQ(pty.Output().find("\x1b[6n"), std::string::npos) << "no probe";
+        EXPECT_NE(pty.Output().find(c.glyphs), std::string::npos);
+        pty.Type(c.typed);
+        EXPECT_TRUE(pty.Read_Until("0082")) << "e acute is 82h";
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        pty.Wait();
+    }
+}
+
+// metaSendsEscape goes only to xterm: known from XTERM_VERSION, or from
+// its answer to the secondary device attributes (type 41) where the
+// variable did not come along, as over SSH.  kitty, which answers type 1,
+// and a terminal that does not answer get none of it.
+TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* reply;
+        bool meta;
+    } cases[] = {
+        {"XTERM_VERSION", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
+        {"xterm's answer", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"kitty's answer", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"}, "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
+        {"no answer", {"-XTERM_VERSION"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        std::vector<std::string> env = c.env;
+        env.push_back("LANG=C.UTF-8");
+        pty.Start(Program(), "xterm-256color", "truecolor", env);
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        pty.Wait();
+        const std::string& out = pty.Output();
+        EXPECT_EQ(out.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.meta);
+        EXPECT_EQ(out.find("\x1b[?1036r") != std::string::npos, c.meta);
+        if (!c.meta) {
+            EXPECT_EQ(out.find("1036"), std::string::npos);
+        }
+        EXPECT_EQ(out.find("\x1b[?2026l\x18"), std::string::npos);
     }
 }
 
@@ -624,7 +801,10 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
         SCOPED_TRACE(term);
         Pty pty;
         ASSERT_TRUE(pty.Ok());
-        pty.Start(Program(), term, "truecolor");
+        // With no locale, so that the character set probe is among what it gets.
+        pty.Start(Program(), term, "truecolor", {"-LANG", "-LC_ALL", "-LC_CTYPE"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[6n"));
+        pty.Type("\x1b[2;3R\x1b[?62;1;2c");
         ASSERT_TRUE(pty.Read_Until("Keys:"));
         pty.Type("q");
         ASSERT_TRUE(pty.Read_Until("Bye."));
@@ -643,7 +823,7 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
                 p = next + 1;
             }
         }
-        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u"})
+        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u", "[>c"})
             EXPECT_EQ(out.find(mode), std::string::npos) << mode;
         EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the device attributes, which a VT100 answers";
     }

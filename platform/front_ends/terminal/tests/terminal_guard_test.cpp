@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace platform::terminal {
 namespace {
 
@@ -48,6 +50,46 @@ TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead)
     EXPECT_FALSE(Input_Waiting(master, 0));
     ::close(slave);
     ::close(master);
+}
+
+std::string Read_All(int fd) {
+    std::string out;
+    char buffer[256];
+    while (Input_Waiting(fd, 100)) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    return out;
+}
+
+// A program ended in the middle of a synchronized frame closes it before
+// the modes go back; one ended between frames sends no close, which a
+// terminal might report as a close without an open.
+TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen)
+{
+    for (bool mid_frame : {true, false}) {
+        SCOPED_TRACE(mid_frame ? "mid-frame" : "between frames");
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        termios saved{};
+        ASSERT_EQ(::tcgetattr(slave, &saved), 0);
+        termios raw = saved;
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+        ASSERT_TRUE(Guard_Start_Up(slave, saved, raw, "<enter>", "<restore>"));
+        Guard_Enter();
+        EXPECT_EQ(Read_All(master), "<enter>");
+        if (mid_frame) Guard_Synchronized(true);
+        Guard_Release();
+        EXPECT_EQ(Read_All(master), mid_frame ? "\x18\x1b[?2026l<restore>" : "<restore>");
+        ::close(slave);
+        ::close(master);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <map>
 
+#include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/terminal_front_end.h"
+#include "platform/front_ends/terminal/tests/terminal_model.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -19,7 +23,19 @@ Environment Env(std::map<std::string, std::string> vars) {
 std::optional<TerminfoEntry> No_Terminfo(const std::string&) { return std::nullopt; }
 
 TerminfoLookup Entry(int colours, bool bce = true) {
-    return [=](const std::string&) -> std::optional<TerminfoEntry> { return TerminfoEntry{colours, bce}; };
+    return [=](const std::string&) -> std::optional<TerminfoEntry> { return TerminfoEntry{colours, bce, {}}; };
+}
+
+// xterm's entry as Debian has it: 256 colours, its line drawing.
+std::optional<TerminfoEntry> Xterm_Entry(const std::string&) {
+    return TerminfoEntry{256, true, {"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""}};
+}
+
+std::optional<std::string> Codesets(const std::string& name) {
+    if (name == "fr_FR.ISO-8859-1" || name == "fr_FR") return "ISO-8859-1";
+    if (name == "en_US.UTF-8" || name == "C.UTF-8") return "UTF-8";
+    if (name == "en_US.IBM437") return "IBM437";
+    return std::nullopt;
 }
 
 TEST(TerminalProfile, ColourDepthFromTheEnvironment) {
@@ -95,6 +111,16 @@ TEST(TerminalProfile, BackgroundColourEraseFromTheEntryOrElseTheName) {
     EXPECT_FALSE(Detect_Profile(Env({{"TERM", "xterm"}}), error, Entry(8, false))->background_colour_erase);
     EXPECT_FALSE(Detect_Profile(Env({{"TERM", "screen"}}), error, No_Terminfo)->background_colour_erase);
     EXPECT_TRUE(Detect_Profile(Env({{"TERM", "xterm"}}), error, No_Terminfo)->background_colour_erase);
+    // Inside tmux the erase keeps its colour though tmux's entries say no.
+    EXPECT_TRUE(Detect_Profile(Env({{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}), error,
+                               Entry(256, false))
+                    ->background_colour_erase);
+    EXPECT_TRUE(Detect_Profile(Env({{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}), error, No_Terminfo)
+                    ->background_colour_erase);
+    // screen inside tmux: both variables set, screen's erase assumed.
+    EXPECT_FALSE(Detect_Profile(Env({{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"STY", "1.pts-0.h"}}),
+                                error, Entry(8, false))
+                     ->background_colour_erase);
 }
 
 // GNU screen holds a lone Esc back while mouse reports are on.
@@ -119,6 +145,120 @@ TEST(TerminalProfile, TerminfoEntriesAreReadWhereInstalled) {
     EXPECT_EQ(screen->colours, 8);
     EXPECT_FALSE(screen->background_colour_erase);
     EXPECT_EQ(Terminfo_Entry("no-such-terminal-type"), std::nullopt);
+}
+
+// The character set from the locale the environment names, LC_ALL first;
+// the C/POSIX locale asks the terminal and falls back on ASCII.
+TEST(TerminalProfile, TheCharacterSetFollowsTheLocale) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        bool ask;
+        CharsetKind kind;
+        const char* codeset;
+    } cases[] = {
+        {{{"LANG", "en_US.UTF-8"}}, false, CharsetKind::Utf8, "UTF-8"},
+        {{{"LANG", "fr_FR.ISO-8859-1"}}, false, CharsetKind::Other, "ISO-8859-1"},
+        {{{"LANG", "fr_FR"}}, false, CharsetKind::Other, "ISO-8859-1"},
+        {{{"LC_ALL", "en_US.IBM437"}, {"LANG", "en_US.UTF-8"}}, false, CharsetKind::Cp437, "IBM437"},
+        {{{"LC_CTYPE", "fr_FR"}, {"LANG", "en_US.UTF-8"}}, false, CharsetKind::Other, "ISO-8859-1"},
+        {{{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, false, CharsetKind::Utf8, "UTF-8"},  // empty is unset
+        {{{"LANG", "C"}}, true, CharsetKind::Utf8, "UTF-8"},
+        {{{"LC_ALL", "POSIX"}, {"LANG", "en_US.UTF-8"}}, true, CharsetKind::Utf8, "UTF-8"},
+        {{}, true, CharsetKind::Utf8, "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> vars = c.vars;
+        vars["TERM"] = "xterm-256color";
+        std::string error;
+        auto profile = Detect_Profile(Env(vars), error, Xterm_Entry, Codesets);
+        ASSERT_TRUE(profile) << error;
+        std::string label = vars.count("LANG") ? vars["LANG"] : "no LANG";
+        EXPECT_EQ(profile->ask_charset, c.ask) << label;
+        EXPECT_EQ(profile->charset.Kind(), c.kind) << label;
+        EXPECT_EQ(profile->charset.Codeset(), c.codeset) << label;
+        if (c.ask) {
+            EXPECT_EQ(profile->charset_if_not_utf8.Kind(), CharsetKind::Other);
+            EXPECT_TRUE(profile->charset_if_not_utf8.Uses_Alternate()) << "lines through xterm's line drawing";
+        }
+    }
+}
+
+// metaSendsEscape only where xterm itself runs the program: not kitty, not
+// VTE, not tmux or GNU screen inside an xterm.
+TEST(TerminalProfile, MetaSendsEscapeOnlyForXtermItself) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        bool meta, vte;
+    } cases[] = {
+        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false},
+        {{{"TERM", "xterm-kitty"}, {"KITTY_WINDOW_ID", "1"}}, false, false},
+        {{{"TERM", "xterm-256color"}, {"VTE_VERSION", "7003"}}, false, true},
+        {{{"TERM", "xterm-256color"}}, false, false},
+        {{{"TERM", "tmux-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false},
+        {{{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}, {"STY", "1.pts"}}, false, false},
+        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto profile = Detect_Profile(Env(c.vars), error, Xterm_Entry, Codesets);
+        ASSERT_TRUE(profile) << error;
+        EXPECT_EQ(profile->meta_sends_escape, c.meta) << c.vars.at("TERM");
+        EXPECT_EQ(profile->vte, c.vte) << c.vars.at("TERM");
+    }
+}
+
+// The modes set and undone, replayed on a model of a terminal that does
+// not know metaSendsEscape (as kitty) and complains of a close of
+// synchronized output never opened: nothing for it to complain of.
+TEST(TerminalModes, KittyIsSentOnlyModesItKnows) {
+    std::string error;
+    auto kitty = Detect_Profile(Env({{"TERM", "xterm-kitty"}, {"KITTY_WINDOW_ID", "1"}, {"LANG", "en_US.UTF-8"}}),
+                                error, Xterm_Entry, Codesets);
+    ASSERT_TRUE(kitty) << error;
+    TerminalModes modes = Modes_For(*kitty, true, std::nullopt);
+    EXPECT_EQ(modes.enter.find("1036"), std::string::npos);
+    EXPECT_EQ(modes.restore.find("1036"), std::string::npos);
+    EXPECT_EQ(modes.restore.find("2026"), std::string::npos) << "closed by the guard only while open";
+    testing::TerminalModel model(ColourMode::TrueColour);
+    model.Apply(modes.enter);
+    EXPECT_TRUE(model.Mouse_Reports());
+    EXPECT_EQ(model.Keyboard_Pushes(), 1);
+    // A frame small enough to go unsynchronized, then the restore.
+    TextFrame f;
+    f.cursor = {true, 0, 0, 14, 15};
+    FrameRenderer renderer(*kitty);
+    std::string frame = renderer.Render(f, {});
+    TextFrame g = f;
+    g.At(3, 3).character = 'x';
+    std::string small = renderer.Render(g, {});
+    EXPECT_EQ(small.find("2026"), std::string::npos) << small;
+    model.Apply(frame);
+    model.Apply(small);
+    model.Apply(modes.restore);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_FALSE(model.Mouse_Reports());
+    EXPECT_EQ(model.Keyboard_Pushes(), 0);
+    EXPECT_TRUE(model.Cursor_Visible());
+
+    // xterm itself gets metaSendsEscape saved, set and restored.
+    auto xterm = Detect_Profile(Env({{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}), error, Xterm_Entry,
+                                Codesets);
+    TerminalModes xterm_modes = Modes_For(*xterm, false, std::nullopt);
+    EXPECT_NE(xterm_modes.enter.find("\x1b[?1036s\x1b[?1036h"), std::string::npos);
+    EXPECT_NE(xterm_modes.restore.find("\x1b[?1036r"), std::string::npos);
+    testing::TerminalModel xterm_model(ColourMode::TrueColour);
+    xterm_model.Set_Knows_Meta_Sends_Escape(true);
+    xterm_model.Apply(xterm_modes.enter + xterm_modes.restore);
+    EXPECT_TRUE(xterm_model.Faults().empty()) << xterm_model.Faults().front();
+}
+
+// A terminal using line drawing for the screen gets its own set back.
+TEST(TerminalModes, TheRestoreEndsTheLineDrawingSet) {
+    std::string error;
+    auto ascii = Detect_Profile(Env({{"TERM", "xterm-256color"}, {"LANG", "fr_FR"}}), error, Xterm_Entry, Codesets);
+    ASSERT_TRUE(ascii) << error;
+    TerminalModes modes = Modes_For(*ascii, false, std::nullopt);
+    EXPECT_EQ(modes.restore.rfind("\x18\x1b(B", 0), 0u) << "a cancel, then ASCII back";
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 //   g    gives code 41h ('A') a glyph of our own (a box), as a program's
 //        character set would
 //   f    fades the screen out to half and back
+//   h    a still screen (no cursor, the blinking word steady) or back
 //
 // Its own options (besides the window's --square-pixels, --full-screen):
-//   --beep-and-end   plays the tone once and ends (status 0), for a display
-//                    without input
+//   --beep-and-end   plays the tone once, prints how long it was held and
+//                    ends (status 0), for a display without input
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,18 +99,30 @@ void Half_Fade() {
     }
 }
 
+void Toggle_Still_Screen() {
+    static bool hidden = false;
+    hidden = !hidden;
+    InterruptRegisters r;
+    r.Set_AH(0x01);
+    r.CX = hidden ? 0x2000 : 0x0607;
+    platform::The_Machine().Call_Interrupt(0x10, r);
+    Put_Text(30, 14, "BLINK", hidden ? 0x0E : 0x8E);
+}
+
 void Draw() {
     platform::Set_Text_Attribute(0x07);
     platform::Clear_Screen();
     Put_Text(1, 1, std::string(80, ' '), 0x1E);
-    Put_Text(3, 1, "Window demo   Esc ends   b beeps   g loads a glyph   f fades", 0x1E);
+    Put_Text(3, 1, "Window demo   Esc ends   b beeps   g loads a glyph   f fades   h still", 0x1E);
     for (int code = 0; code < 256; ++code) Put(8 + (code % 32) * 2, 3 + code / 32, std::uint8_t(code), 0x0F);
+    // The 16 colours as foregrounds, the 8 backgrounds (bit 7 blinks).
     for (int colour = 0; colour < 16; ++colour) {
-        Put_Text(8 + colour * 4, 12, "    ", std::uint8_t(colour << 4 | (colour ^ 0x0F)));
         char label[4];
         std::snprintf(label, sizeof label, "%2d", colour);
-        Put_Text(9 + colour * 4, 12, label, std::uint8_t(colour << 4 | (colour ^ 0x0F)));
+        Put_Text(8 + colour * 4, 11, label, 0x07);
+        Put_Text(8 + colour * 4, 12, "\xDB\xDB\xDB", std::uint8_t(colour));
     }
+    for (int colour = 0; colour < 8; ++colour) Put_Text(8 + colour * 8, 13, "  bg  ", std::uint8_t(colour << 4 | 0x0F));
     Put_Text(8, 14, "\xC9\xCD\xCD\xCD\xBB \xDA\xC4\xC2\xC4\xBF \xB0\xB1\xB2\xDB", 0x0B);
     Put_Text(30, 14, "BLINK", 0x8E);
     Put_Text(8, 17, "Field:", 0x07);
@@ -122,7 +135,13 @@ int Field_X = 15;
 void Demo(bool beep_and_end) {
     Draw();
     if (beep_and_end) {
+        // How long the tone was held by the program's clock, for comparing
+        // with the samples the sound device got.
+        Machine& m = platform::The_Machine();
+        const std::uint64_t on = m.Now_Us();
         Beep();
+        std::printf("tone held %llu us\n", static_cast<unsigned long long>(m.Now_Us() - on));
+        std::fflush(stdout);
         return;
     }
     for (;;) {
@@ -137,7 +156,8 @@ void Demo(bool beep_and_end) {
         if (c == 'b') Beep();
         if (c == 'g') Load_Box_Glyph();
         if (c == 'f') Half_Fade();
-        if (c >= 0x20 && Field_X < 45) {
+        if (c == 'h') Toggle_Still_Screen();
+        if (c >= 0x20 && c != 'h' && Field_X < 45) {
             Put(Field_X++, 17, c, 0x1F);
             platform::Go_To_XY(Field_X, 17);
         }

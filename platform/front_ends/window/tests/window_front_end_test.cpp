@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/front_ends/repaint_schedule.h"
 #include "platform/front_ends/window/window_front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
@@ -185,37 +186,79 @@ TEST(WindowInput, ClosingTheWindowIsTheBreak) {
     EXPECT_TRUE(front_end.Closed_By_User());
 }
 
-TEST(WindowDisplay, RepaintsOnlyForChangesAndBlinkPhases) {
+TEST(WindowInput, CtrlCIsTheBreakAtTheNextConsoleRead) {
     DummyDisplay display;
     WindowOptions options;
     options.wait_at_end = false;
     WindowFrontEnd front_end(options);
     std::string error;
     ASSERT_TRUE(front_end.Open("test", error)) << error;
-    std::uint64_t hidden_frames = 0, blinking_frames = 0;
-    Run_Program(front_end, {}, [&] {
-        Machine& m = The_Machine();
-        InterruptRegisters r;
-        r.Set_AH(0x01);
-        r.CX = 0x2000;  // no cursor, nothing blinks: nothing to repaint
-        m.Call_Interrupt(0x10, r);
-        Delay(30);
-        std::uint64_t before = front_end.Frames_Presented();
-        Delay(1000);
-        hidden_frames = front_end.Frames_Presented() - before;
-        r = {};
-        r.Set_AH(0x01);
-        r.CX = 0x0607;  // the cursor: a picture each 8 frames (114 ms)
-        m.Call_Interrupt(0x10, r);
-        Delay(30);
-        before = front_end.Frames_Presented();
-        Delay(1000);
-        blinking_frames = front_end.Frames_Presented() - before;
+    bool returned = false;
+    ProgramResult result = Run_Program(front_end, {}, [&] {
+        Push_Key(SDL_SCANCODE_C, KMOD_LCTRL);
+        Push_Text("c");  // not typed: the key is the break
+        Read_Key();
+        returned = true;
     });
     front_end.Close();
-    EXPECT_EQ(hidden_frames, 0u);
-    EXPECT_GE(blinking_frames, 8u);
-    EXPECT_LE(blinking_frames, 10u);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_FALSE(front_end.Closed_By_User());
+}
+
+TEST(WindowDisplay, AltEnterSwitchesFullScreenBothWays) {
+    DummyDisplay display;
+    WindowOptions options;
+    options.wait_at_end = false;
+    WindowFrontEnd front_end(options);
+    std::string error;
+    ASSERT_TRUE(front_end.Open("test", error)) << error;
+    Uint32 during = 0, after = 0;
+    Run_Program(front_end, {}, [&] {
+        SDL_Window* window = SDL_GetWindowFromID(1);
+        Push_Key(SDL_SCANCODE_RETURN, KMOD_LALT);
+        Delay(20);
+        during = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Push_Key(SDL_SCANCODE_RETURN, KMOD_RALT);
+        Delay(20);
+        after = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        EXPECT_FALSE(Key_Pressed());  // the program never sees the key
+    });
+    front_end.Close();
+    EXPECT_EQ(during, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_EQ(after, 0u);
+}
+
+TEST(RepaintSchedule, DrawsAgainOnlyForChangesAndBlinkPhasesThatShow) {
+    // Frames of 1/70 s: the cursor turns every 8 (114286 us), blinking
+    // text every 16 (228572 us).
+    RepaintSchedule still;
+    EXPECT_TRUE(still.Due(0, 0));  // nothing shown yet
+    still.Shown(5, 0, {});
+    EXPECT_FALSE(still.Due(5, 0));
+    EXPECT_FALSE(still.Due(5, 3600000000ull));  // an hour later: nothing to draw
+    EXPECT_EQ(still.Next_Change_Us(1000), ~0ull);  // so the front end sleeps until input
+    EXPECT_TRUE(still.Due(6, 10));   // the screen changed
+    still.Invalidate();
+    EXPECT_TRUE(still.Due(5, 10));   // the window lost its picture
+
+    RepaintSchedule cursor;
+    cursor.Shown(5, 0, {.cursor = true});
+    EXPECT_EQ(cursor.Next_Change_Us(0), 114286u);
+    EXPECT_FALSE(cursor.Due(5, 114285));
+    EXPECT_TRUE(cursor.Due(5, 114286));
+    cursor.Shown(5, 114286, {.cursor = true});
+    EXPECT_EQ(cursor.Next_Change_Us(114286), 228572u);
+
+    RepaintSchedule text;
+    text.Shown(5, 0, {.text = true});
+    EXPECT_FALSE(text.Due(5, 114286));  // a cursor phase, not one of the text's
+    EXPECT_EQ(text.Next_Change_Us(0), 228572u);
+    EXPECT_TRUE(text.Due(5, 228572));
+
+    RepaintSchedule both;
+    both.Shown(5, 120000, {.cursor = true, .text = true});
+    EXPECT_EQ(both.Next_Change_Us(120000), 228572u);  // both turn at frame 16
 }
 
 // The samples SDL's disk audio driver wrote: signed 16-bit, mono, 48 kHz.
@@ -232,10 +275,20 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string file = std::string(dir) + "/speaker.raw";
     const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=") + file +
-                                " '" WINDOW_DEMO_PATH "' --beep-and-end";
-    const int status = std::system(command.c_str());
+                                " '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
+    std::string output;
+    FILE* demo = popen(command.c_str(), "r");
+    ASSERT_NE(demo, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, demo)) output += buffer;
+    const int status = pclose(demo);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    unsigned long long held_us = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "tone held %llu us", &held_us), 1) << output;
+    // The program held the tone for its 150 ms delay; a busy machine can
+    // wake it late, and the sound must then last as long as it was held.
+    EXPECT_GE(held_us, 150000u);
     const std::vector<std::int16_t> samples = Read_Samples(file);
     std::remove(file.c_str());
     rmdir(dir);
@@ -245,8 +298,10 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     std::size_t last = samples.size();
     while (last > first && samples[last - 1] == 0) --last;
     ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
-    // 150 ms at 48 kHz, give or take a millisecond.
-    EXPECT_NEAR(double(last - first), 7200.0, 48.0);
+    // As long as the program held it (150 ms is 7200 samples at 48 kHz),
+    // give or take a millisecond.
+    EXPECT_NEAR(double(last - first), double(held_us) * 48000.0 / 1e6, 48.0);
+    EXPECT_NEAR(double(last - first), 7200.0, 48.0 + (double(held_us) - 150000.0) * 0.048);
     // Only the two levels of a square wave, a period of 64 samples (750 Hz),
     // high and low halves alike.
     std::size_t high = 0, edges = 0;
@@ -258,6 +313,14 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     EXPECT_NEAR(double(high) / double(last - first), 0.5, 0.01);
     const double hz = double(edges) / 2.0 / (double(last - first) / 48000.0);
     EXPECT_NEAR(hz, 750.0, 8.0);
+}
+
+TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilently) {
+    const std::string command =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_driver '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

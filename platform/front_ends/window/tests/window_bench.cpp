@@ -1,0 +1,116 @@
+// Figures of the window front end under Xvfb (prints them; not a test):
+// start to the first picture, CPU while a program waits (the cursor
+// blinking, as in a form, and nothing blinking, as at a menu), and peak
+// memory.  Run from a Release build: window_bench [idle seconds]
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/front_ends/window/tests/x_session.h"
+
+namespace {
+
+using namespace platform::window::testing;
+
+// User and system CPU seconds of process Pid so far.
+double Cpu_Seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string Status_Line(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return line;
+    return key + " ?";
+}
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Seconds from T until the window shows something other than black.
+double Until_Picture(Program& p, const std::string& window, const fs::path& dir, Clock::time_point t) {
+    for (int i = 0; i < 500; ++i) {
+        if (std::optional<Shot> shot = Take_Shot(p, window, dir / "probe.xwd")) {
+            for (std::uint32_t v : shot->pixels)
+                if (v != 0) return Since(t);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+void Idle_Cpu(Program& p, const char* what, int seconds) {
+    const double before = Cpu_Seconds(p.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::printf("  CPU while waiting %d s, %s: %.3f CPU-s\n", seconds, what, Cpu_Seconds(p.Pid()) - before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
+        std::fprintf(stderr, "window_bench: needs Xvfb, xdotool and xwd\n");
+        return 1;
+    }
+    Xvfb x;
+    if (!x.Start()) {
+        std::fprintf(stderr, "window_bench: Xvfb did not start\n");
+        return 1;
+    }
+    char dir_template[] = "/tmp/window_bench_XXXXXX";
+    const fs::path dir = mkdtemp(dir_template);
+
+    {
+        const auto t0 = Clock::now();
+        Program apply(x.Name(), APPLY_VGA_PATH, {}, dir);
+        const std::string window = apply.Window();
+        std::printf("apply-vga (4:3)\n  start to the window: %.0f ms\n", Since(t0) * 1000);
+        std::printf("  start to the first picture: %.0f ms\n", Until_Picture(apply, window, dir, t0) * 1000);
+        apply.Wait_For_Title("ended", 20);
+        std::printf("  intro done after %.2f s, %.3f CPU-s so far\n", Since(t0), Cpu_Seconds(apply.Pid()));
+        Idle_Cpu(apply, "its last screen shown, the cursor blinking", seconds);
+        std::printf("  %s\n", Status_Line(apply.Pid(), "VmHWM").c_str());
+        apply.Keys("key space");
+        apply.Wait_Exit(10);
+    }
+    {
+        const auto t0 = Clock::now();
+        Program demo(x.Name(), WINDOW_DEMO_PATH, {}, dir);
+        const std::string window = demo.Window();
+        std::printf("window_demo (4:3)\n  start to the first picture: %.0f ms\n",
+                    Until_Picture(demo, window, dir, t0) * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Idle_Cpu(demo, "a key read, the cursor blinking in a field", seconds);
+        demo.Keys("key h");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Idle_Cpu(demo, "a key read, no cursor, nothing blinking (as at a menu)", seconds);
+        std::printf("  %s\n", Status_Line(demo.Pid(), "VmHWM").c_str());
+        demo.Keys("key Escape");
+        demo.Wait_For_Title("ended", 10);
+        demo.Keys("key space");
+        demo.Wait_Exit(10);
+    }
+    {
+        Program demo(x.Name(), WINDOW_DEMO_PATH, {"--square-pixels"}, dir);
+        demo.Window();
+        std::printf("window_demo (--square-pixels)\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Idle_Cpu(demo, "a key read, the cursor blinking in a field", seconds);
+        demo.Keys("key Escape");
+        demo.Wait_For_Title("ended", 10);
+        demo.Keys("key space");
+        demo.Wait_Exit(10);
+    }
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,94 @@
+// headless_pictures: apply's screens at two moments, and the raw state
+// written beside each picture draws the same picture again.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/pc/vga_draw.h"
+#include "tools/picture/draw.h"
+#include "tools/picture/font.h"
+#include "tools/picture/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The adapter again from the raw files, as another renderer would read them.
+platform::Vga From_Raw(const fs::path& base) {
+    platform::Vga vga;
+    vga.Set_Mode_3_Registers();
+    const std::string cells = Read(base.string() + ".cells"), font = Read(base.string() + ".font"),
+                      dac = Read(base.string() + ".dac");
+    for (std::size_t i = 0; i < 2000 && 2 * i + 1 < cells.size(); ++i) {
+        vga.planes[0][2 * i] = std::uint8_t(cells[2 * i]);
+        vga.planes[1][2 * i] = std::uint8_t(cells[2 * i + 1]);
+    }
+    for (std::size_t i = 0; i < font.size(); ++i) vga.planes[2][i] = std::uint8_t(font[i]);
+    for (std::size_t i = 0; i < dac.size(); ++i) vga.dac.rgb[i] = std::uint8_t(dac[i]);
+    std::istringstream cursor(Read(base.string() + ".cursor"));
+    int column = 0, row = 0, start = 0, end = 0, shown = 0;
+    cursor >> column >> row >> start >> end >> shown;
+    const int address = row * 80 + column;
+    vga.crtc.reg[0x0E] = std::uint8_t(address >> 8);
+    vga.crtc.reg[0x0F] = std::uint8_t(address & 0xFF);
+    vga.crtc.reg[0x0A] = std::uint8_t(start | (shown ? 0 : 0x20));
+    vga.crtc.reg[0x0B] = std::uint8_t(end);
+    return vga;
+}
+
+TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
+    char dir[] = "/tmp/headless_pictures_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const fs::path out = dir;
+    const std::string command = std::string("'") + HEADLESS_PICTURES + "' apply --at 100:early --at 60000:end --raw -o '" +
+                                out.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    for (const char* name : {"early", "end"}) {
+        const fs::path base = out / name;
+        EXPECT_EQ(fs::file_size(base.string() + ".cells"), 4000u) << name;
+        EXPECT_EQ(fs::file_size(base.string() + ".font"), 8192u) << name;
+        EXPECT_EQ(fs::file_size(base.string() + ".dac"), 768u) << name;
+        picture::Image png;
+        std::string error;
+        ASSERT_TRUE(picture::Read_Png(base.string() + ".png", png, error)) << error;
+        const picture::Image again = picture::From_Frame(platform::Draw_Frame(From_Raw(base), 0));
+        ASSERT_EQ(png.width, 720);
+        ASSERT_EQ(png.height, 400);
+        EXPECT_TRUE(png.rgb == again.rgb) << name << ": the raw state draws another picture";
+    }
+
+    // Early in the intro the font plane holds the standard glyphs; at the
+    // end the program's own.
+    picture::Font standard = picture::Standard_Font(), custom;
+    std::string error;
+    ASSERT_TRUE(picture::Load_Glyph_Art(CUSTOM_GLYPHS_PATH, standard, custom, error)) << error;
+    const std::string early = Read(out / "early.font"), end = Read(out / "end.font");
+    for (int code : {int('A'), int('Z'), int('e'), 0xC4}) {
+        for (int r = 0; r < 16; ++r) {
+            EXPECT_EQ(std::uint8_t(early[std::size_t(code * 32 + r)]), standard.Glyph(code)[r]) << code << " " << r;
+            EXPECT_EQ(std::uint8_t(end[std::size_t(code * 32 + r)]), custom.Glyph(code)[r]) << code << " " << r;
+        }
+    }
+    // The intro's second line, and the cursor shown after it.
+    const std::string cells = Read(out / "end.cells");
+    EXPECT_EQ(cells.substr(8 * 160, 2), std::string("E\x07", 2));
+    EXPECT_EQ(Read(out / "end.cursor").substr(0, 5), "25 8 ");
+    fs::remove_all(out);
+}
+
+}  // namespace
