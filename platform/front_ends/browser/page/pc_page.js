@@ -229,7 +229,8 @@ screen.addEventListener('keydown', (event) => {
 screen.addEventListener('keyup', (event) => {
   if (!page.pc || page.pc.ended) return;
   event.preventDefault();
-  page.pc.push({ kind: KeyUp, code: event.code });
+  // Only letting Alt go means something to the PC (it ends an Alt+keypad code).
+  if (event.code === 'AltLeft' || event.code === 'AltRight') page.pc.push({ kind: KeyUp, code: event.code });
 });
 
 // ----- mouse: relative moves under pointer lock, buttons as held -----
