@@ -209,6 +209,13 @@ function showFrame() {
 }
 
 window.addEventListener('resize', layout);
+document.addEventListener('fullscreenchange', () => { layout(); screen.focus(); });
+
+function toggleFullScreen() {
+  const monitor = document.getElementById('monitor');
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
+}
 squarePixels.addEventListener('change', () => { layout(); screen.focus(); });
 
 // ----- keyboard: by physical key, through the platform's key table -----
@@ -220,6 +227,12 @@ function modifiers(event) {
 
 screen.addEventListener('keydown', (event) => {
   speaker.start();
+  // Alt-Enter (not a key the programs use) switches full screen.
+  if (event.code === 'Enter' && event.altKey && !event.ctrlKey && !event.shiftKey) {
+    event.preventDefault();
+    toggleFullScreen();
+    return;
+  }
   if (!page.pc || page.pc.ended) return;
   event.preventDefault();
   const chars = [...event.key];
