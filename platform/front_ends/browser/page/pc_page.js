@@ -58,7 +58,7 @@ const speaker = {
 // ----- one run of a program -----
 
 // What the module's front end calls.  A run that was left for another
-// (a new start) answers nothing more and never wakes again.
+// (a new start) is shown nothing more and ends at its next wait.
 class Pc {
   constructor(program) {
     this.program = program;
@@ -125,8 +125,15 @@ const compiled = new Map();  // program name -> Promise of its WebAssembly.Modul
 function compile(program) {
   if (!compiled.has(program)) {
     const url = new URL(`${program}.wasm`, import.meta.url);
-    compiled.set(program, WebAssembly.compileStreaming(fetch(url)).catch(
-      () => fetch(url).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b))));
+    // Streaming needs the server to call it application/wasm; else the bytes.
+    const module = WebAssembly.compileStreaming(fetch(url)).catch(
+      () => fetch(url).then((r) => {
+        if (!r.ok) throw new Error(`${url.pathname}: ${r.status} ${r.statusText}`);
+        return r.arrayBuffer();
+      }).then((b) => WebAssembly.compile(b)));
+    // A failure is not kept: the next start tries again.
+    module.catch(() => compiled.delete(program));
+    compiled.set(program, module);
   }
   return compiled.get(program);
 }
