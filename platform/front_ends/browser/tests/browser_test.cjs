@@ -163,5 +163,37 @@ test('the mouse: a click on the screen takes it, moving it moves the menu bar', 
   await page.waitForFunction(() => window.pcPage.pc.events.length === 0);
   await page.waitForTimeout(300);
   assert.notEqual(barItem((await session.frame('last')).state, items), 'CODER');
+  // Let the mouse go, as Esc does.
+  await page.evaluate(() => document.exitPointerLock());
+  await page.waitForFunction(() => document.pointerLockElement === null);
+  assert.deepEqual(session.errors, []);
+});
+
+test('a handle typed on another layout: code page 437 in the file, UTF-8 in the download\'s name', async () => {
+  const { page } = session;
+  await page.click('button[data-program="apply"]');
+  await page.waitForFunction(() => window.pcWatch.text.includes('COURiER'), null, { timeout: 20000, polling: 50 });
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await session.waitForText('Handle');
+  await page.waitForTimeout(200);
+  // As a French keyboard types them: é on Digit2, ü (dead key, then u) on
+  // BracketLeft and KeyU; the dead key itself types nothing.
+  const cdp = await session.context.newCDPSession(page);
+  const key = async (code, key, text) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', code, key, text });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
+  };
+  await key('KeyD', 'D', 'D');
+  await key('Digit2', '\u00e9', '\u00e9');
+  await key('BracketLeft', 'Dead', undefined);
+  await key('KeyU', '\u00fc', '\u00fc');
+  const download = page.waitForEvent('download', { timeout: 10000 });
+  await page.keyboard.press('F10');
+  const saved = await download;
+  assert.equal(saved.suggestedFilename(), 'D\u00e9\u00fc-cod.zor');
+  const bytes = fs.readFileSync(await saved.path());
+  assert.deepEqual(bytes, Buffer.concat([Buffer.from([0x44, 0x82, 0x81]), Buffer.from('\r\n'.repeat(13), 'latin1')]));
+  await cdp.detach();
   assert.deepEqual(session.errors, []);
 });
