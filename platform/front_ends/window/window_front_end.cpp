@@ -54,6 +54,24 @@ KeyModifiers Modifiers_Of(std::uint16_t mod) {
     return m;
 }
 
+// True when Renderer draws with a GL whose rasteriser runs on the
+// processor (Mesa's llvmpipe, softpipe or swrast).
+bool Rasterises_In_Software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    const unsigned char* name = get_string(GlRenderer);
+    if (!name) return false;
+    const std::string gl(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(software) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 SDL_Rect Picture_Rect(int picture_w, int picture_h, int output_w, int output_h, bool square_pixels) {
@@ -137,7 +155,19 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_, 360, 200);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ && Rasterises_In_Software(renderer_) && !SDL_getenv("SDL_RENDER_DRIVER")) {
+        // GL drawn by the processor: every picture would be drawn and
+        // copied whole, where SDL's own renderer draws the dots into the
+        // window's shared-memory image directly, the same picture for a
+        // tenth of the work.
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (!renderer_) {
+        // The window's image straight to the X server, not through GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) {
         error = std::string("cannot draw in a window (") + SDL_GetError() + ")";
@@ -176,6 +206,36 @@ bool WindowFrontEnd::Needs_Frame(const Machine& machine, std::uint64_t now_us) {
 
 std::uint64_t WindowFrontEnd::Next_Change_Us(std::uint64_t now_us) const { return repaint_.Next_Change_Us(now_us); }
 
+namespace {
+
+// The rectangle of pixels in which pictures A and B (of one size) differ;
+// empty when they are the same.
+SDL_Rect Changed_Rect(const VgaPicture& a, const VgaPicture& b) {
+    const std::size_t row_bytes = std::size_t(a.width) * 3;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        if (std::memcmp(&a.rgb[std::size_t(y) * row_bytes], &b.rgb[std::size_t(y) * row_bytes], row_bytes) != 0) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0) return {0, 0, 0, 0};
+    int left = a.width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* pa = &a.rgb[std::size_t(y) * row_bytes];
+        const std::uint8_t* pb = &b.rgb[std::size_t(y) * row_bytes];
+        int x = 0;
+        while (x < left && std::memcmp(pa + x * 3, pb + x * 3, 3) == 0) ++x;
+        left = std::min(left, x);
+        x = a.width - 1;
+        while (x > right && std::memcmp(pa + x * 3, pb + x * 3, 3) == 0) --x;
+        right = std::max(right, x);
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
 void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     const Vga& vga = machine.Display();
     if (machine.Screen_Generation() != dependence_generation_) {
@@ -183,24 +243,42 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         dependence_generation_ = machine.Screen_Generation();
     }
     const std::uint64_t frame = Frame_At_Us(now_us);
-    Draw_Frame(vga, frame, picture_);
+    Draw_Frame(vga, frame, next_picture_);
     int tw = 0, th = 0;
     if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
-    if (!texture_ || tw != picture_.width || th != picture_.height) {
+    if (!texture_ || tw != next_picture_.width || th != next_picture_.height) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture_.width,
-                                     picture_.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     next_picture_.width, next_picture_.height);
         if (!texture_) return;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        texture_valid_ = false;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
-    Draw_Texture();
+    // Only the pixels that changed go to the texture and the whole steps:
+    // when a blink phase turns that is the cursor's cell.
+    SDL_Rect changed{0, 0, next_picture_.width, next_picture_.height};
+    if (texture_valid_ && picture_.width == next_picture_.width && picture_.height == next_picture_.height)
+        changed = Changed_Rect(picture_, next_picture_);
+    std::swap(picture_, next_picture_);
+    if (changed.w > 0) {
+        // The renderers' own pixel format, so that SDL converts nothing.
+        texels_.resize(std::size_t(changed.w) * std::size_t(changed.h));
+        for (int y = 0; y < changed.h; ++y) {
+            const std::uint8_t* p = &picture_.rgb[(std::size_t(changed.y + y) * std::size_t(picture_.width) +
+                                                   std::size_t(changed.x)) * 3];
+            std::uint32_t* t = &texels_[std::size_t(y) * std::size_t(changed.w)];
+            for (int x = 0; x < changed.w; ++x, p += 3) t[x] = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        }
+        SDL_UpdateTexture(texture_, &changed, texels_.data(), changed.w * 4);
+        texture_valid_ = true;
+    }
+    Draw_Texture(changed);
     repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
     if (frames_presented_++ == 0) first_frame_us_ = now_us;
 }
 
-void WindowFrontEnd::Draw_Texture() {
+void WindowFrontEnd::Draw_Texture(const SDL_Rect& changed) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     const int pw = picture_.width, ph = picture_.height;
@@ -220,10 +298,19 @@ void WindowFrontEnd::Draw_Texture() {
             prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pw * kx, ph * ky);
             prescaled_w_ = pw * kx;
             prescaled_h_ = ph * ky;
+            prescaled_valid_ = false;
             if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
         }
         if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            // The whole steps keep what they hold; only the changed dots
+            // are drawn into them again.
+            if (!prescaled_valid_) {
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            } else if (changed.w > 0) {
+                const SDL_Rect to{changed.x * kx, changed.y * ky, changed.w * kx, changed.h * ky};
+                SDL_RenderCopy(renderer_, texture_, &changed, &to);
+            }
+            prescaled_valid_ = true;
             SDL_SetRenderTarget(renderer_, nullptr);
             SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
         } else {
@@ -301,6 +388,15 @@ bool WindowFrontEnd::Handle_Event(Machine* machine, const SDL_Event& e) {
             if (!ended_) closed_by_user_ = true;
             end_dismissed_ = true;
             return true;
+        case SDL_RENDER_TARGETS_RESET:
+            prescaled_valid_ = false;
+            repaint_.Invalidate();
+            return false;
+        case SDL_RENDER_DEVICE_RESET:
+            // The textures lost what they held.
+            texture_valid_ = prescaled_valid_ = false;
+            repaint_.Invalidate();
+            return false;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:

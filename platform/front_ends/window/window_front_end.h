@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -76,7 +77,9 @@ private:
     // The time of the next blink phase change that shows, or ~0.
     std::uint64_t Next_Change_Us(std::uint64_t now_us) const;
     void Present(Machine& machine, std::uint64_t now_us);
-    void Draw_Texture();
+    // Draws the texture in the window; Changed is what changed in it since
+    // the last time.
+    void Draw_Texture(const SDL_Rect& changed);
     void Check_Closed();
 
     WindowOptions options_;
@@ -85,13 +88,17 @@ private:
     SDL_Texture* texture_ = nullptr;      // the picture, 1:1
     SDL_Texture* prescaled_ = nullptr;    // the picture at whole multiples, for the 4:3 shape
     int prescaled_w_ = 0, prescaled_h_ = 0;
+    bool texture_valid_ = false;          // the texture holds picture_
+    bool prescaled_valid_ = false;        // the whole steps hold the texture
     SpeakerAudio audio_;
     std::uint64_t start_ns_ = 0;
     bool open_ = false;
     bool video_started_ = false;
     bool has_display_ = true;
 
-    VgaPicture picture_;
+    VgaPicture picture_;                  // the picture last shown
+    VgaPicture next_picture_;
+    std::vector<std::uint32_t> texels_;   // the changed pixels for the texture
     RepaintSchedule repaint_;
     std::uint64_t dependence_generation_ = ~0ull;
     BlinkDependence dependence_;

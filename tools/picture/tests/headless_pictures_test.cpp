@@ -1,4 +1,4 @@
-// headless_pictures: apply's screens at two moments, and the raw state
+// headless_pictures: apply's screens at four moments, and the raw state
 // written beside each picture draws the same picture again.
 #include <gtest/gtest.h>
 
@@ -53,12 +53,15 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
     char dir[] = "/tmp/headless_pictures_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const fs::path out = dir;
-    const std::string command = std::string("'") + HEADLESS_PICTURES + "' apply --at 100:early --at 60000:end --raw -o '" +
-                                out.string() + "' 2>/dev/null";
+    // Early in the intro, its second line, the main menu, and the coder form
+    // with its cursor shown.
+    const std::string command = std::string("'") + HEADLESS_PICTURES +
+                                "' apply --at 100:early --at 1200:intro --at 3000:menu --key 4000:Enter --at 6000:form"
+                                " --raw -o '" + out.string() + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
-    for (const char* name : {"early", "end"}) {
+    for (const char* name : {"early", "intro", "menu", "form"}) {
         const fs::path base = out / name;
         EXPECT_EQ(fs::file_size(base.string() + ".cells"), 4000u) << name;
         EXPECT_EQ(fs::file_size(base.string() + ".font"), 8192u) << name;
@@ -72,22 +75,27 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
         EXPECT_TRUE(png.rgb == again.rgb) << name << ": the raw state draws another picture";
     }
 
-    // Early in the intro the font plane holds the standard glyphs; at the
-    // end the program's own.
+    // During the intro the font plane holds the standard glyphs; once the
+    // menu is up, the program's own.
     picture::Font standard = picture::Standard_Font(), custom;
     std::string error;
     ASSERT_TRUE(picture::Load_Glyph_Art(CUSTOM_GLYPHS_PATH, standard, custom, error)) << error;
-    const std::string early = Read(out / "early.font"), end = Read(out / "end.font");
+    const std::string early = Read(out / "early.font"), intro = Read(out / "intro.font"),
+                      menu = Read(out / "menu.font");
     for (int code : {int('A'), int('Z'), int('e'), 0xC4}) {
         for (int r = 0; r < 16; ++r) {
             EXPECT_EQ(std::uint8_t(early[std::size_t(code * 32 + r)]), standard.Glyph(code)[r]) << code << " " << r;
-            EXPECT_EQ(std::uint8_t(end[std::size_t(code * 32 + r)]), custom.Glyph(code)[r]) << code << " " << r;
+            EXPECT_EQ(std::uint8_t(intro[std::size_t(code * 32 + r)]), standard.Glyph(code)[r]) << code << " " << r;
+            EXPECT_EQ(std::uint8_t(menu[std::size_t(code * 32 + r)]), custom.Glyph(code)[r]) << code << " " << r;
         }
     }
-    // The intro's second line, and the cursor shown after it.
-    const std::string cells = Read(out / "end.cells");
-    EXPECT_EQ(cells.substr(8 * 160, 2), std::string("E\x07", 2));
-    EXPECT_EQ(Read(out / "end.cursor").substr(0, 5), "25 8 ");
+    // The intro's second line with the hidden cursor after it; the menu's
+    // status line in light cyan on cyan; the form's cursor shown.
+    EXPECT_EQ(Read(out / "intro.cells").substr(8 * 160, 2), std::string("E\x07", 2));
+    EXPECT_EQ(Read(out / "intro.cursor"), "25 8 6 7 0\n");
+    EXPECT_EQ(Read(out / "menu.cells").substr(24 * 160, 4), std::string("[\x3B" "A\x3B", 4));
+    const std::string form_cursor = Read(out / "form.cursor");
+    EXPECT_EQ(form_cursor.substr(form_cursor.size() - 2), "1\n") << form_cursor;
     fs::remove_all(out);
 }
 

@@ -1,7 +1,7 @@
 // Figures of the window front end under Xvfb (prints them; not a test):
-// start to the first picture, CPU while a program waits (the cursor
-// blinking, as in a form, and nothing blinking, as at a menu), and peak
-// memory.  Run from a Release build: window_bench [idle seconds]
+// start to the first picture, CPU while apply waits at its main menu
+// (nothing blinking) and in a form (the cursor blinking), the same for the
+// demo, and peak memory.  Run from a Release build: window_bench [idle seconds]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,16 +70,26 @@ int main(int argc, char** argv) {
     char dir_template[] = "/tmp/window_bench_XXXXXX";
     const fs::path dir = mkdtemp(dir_template);
 
-    {
+    for (const bool square : {false, true}) {
         const auto t0 = Clock::now();
-        Program apply(x.Name(), APPLY_VGA_PATH, {}, dir);
+        Program apply(x.Name(), APPLY_VGA_PATH, square ? std::vector<std::string>{"--square-pixels"}
+                                                        : std::vector<std::string>{}, dir);
         const std::string window = apply.Window();
-        std::printf("apply-vga (4:3)\n  start to the window: %.0f ms\n", Since(t0) * 1000);
+        std::printf("apply-vga (%s)\n  start to the window: %.0f ms\n", square ? "--square-pixels" : "4:3",
+                    Since(t0) * 1000);
         std::printf("  start to the first picture: %.0f ms\n", Until_Picture(apply, window, dir, t0) * 1000);
-        apply.Wait_For_Title("ended", 20);
-        std::printf("  intro done after %.2f s, %.3f CPU-s so far\n", Since(t0), Cpu_Seconds(apply.Pid()));
-        Idle_Cpu(apply, "its last screen shown, the cursor blinking", seconds);
+        // The intro lasts 1.5 s; the menu is up well before 3 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000) - (Clock::now() - t0));
+        std::printf("  at the main menu after %.2f s, %.3f CPU-s so far\n", Since(t0), Cpu_Seconds(apply.Pid()));
+        Idle_Cpu(apply, "the main menu, nothing blinking", seconds);
+        apply.Keys("key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        Idle_Cpu(apply, "the coder form, the cursor blinking", seconds);
         std::printf("  %s\n", Status_Line(apply.Pid(), "VmHWM").c_str());
+        apply.Keys("key Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        apply.Keys("key alt+x");
+        apply.Wait_For_Title("ended", 20);
         apply.Keys("key space");
         apply.Wait_Exit(10);
     }

@@ -3,8 +3,18 @@
 // Skipped when Xvfb, xdotool or xwd is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/front_ends/window/tests/x_session.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/vga_draw.h"
 #include "tools/picture/font.h"
+#ifdef HISTORY_VGA_PATH
+#include "history/history.h"
+#endif
+#ifdef APPLY_HAS_FORMS
+#include "shell/apply.h"
+#endif
 
 namespace {
 
@@ -26,49 +36,91 @@ protected:
     fs::path dir_;
 };
 
+// Text drawn in the window: Text from cell (Column, Row) on, 0-based, on a
+// background of one colour.
+struct TextOnScreen {
+    int column, row;
+    std::string text;
+    std::uint32_t background;
+};
+
+// The cells of Line in Shot that do not show Font's glyphs.
+std::vector<std::string> Cells_Not_In(const Shot& shot, const TextOnScreen& line, const picture::Font& font) {
+    std::vector<std::string> wrong;
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+        const std::uint8_t code = std::uint8_t(line.text[i]);
+        if (code == ' ') continue;
+        const int column = line.column + int(i);
+        const std::array<std::uint8_t, 16> seen = Cell_Rows(shot, column, line.row, 2, line.background);
+        if (!std::equal(seen.begin(), seen.end(), font.Glyph(code)))
+            wrong.push_back("'" + std::string(1, char(code)) + "' at " + std::to_string(column) + "," +
+                            std::to_string(line.row));
+    }
+    return wrong;
+}
+
+// True when Shot (square pixels, two whole steps) shows State's picture
+// in one of the two phases of the cursor's blink, dot for dot.
+bool Shows_State(const Shot& shot, const platform::Vga& state) {
+    for (std::uint64_t frame : {std::uint64_t(0), platform::CursorPhaseFrames}) {
+        const platform::VgaPicture picture = platform::Draw_Frame(state, frame);
+        if (shot.width != picture.width * 2 || shot.height != picture.height * 2) return false;
+        bool same = true;
+        for (int y = 0; y < shot.height && same; ++y)
+            for (int x = 0; x < shot.width && same; ++x) {
+                const platform::Rgb p = picture.Pixel(x / 2, y / 2);
+                same = shot.At(x, y) == (std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+            }
+        if (same) return true;
+    }
+    return false;
+}
+
 TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
     Program apply(x_.Name(), APPLY_VGA_PATH, {"--square-pixels"}, dir_);
     const std::string window = apply.Window();
     ASSERT_FALSE(window.empty()) << "no window";
     EXPECT_EQ(apply.Title(), "apply\n");
-#ifndef APPLY_HAS_FORMS
-    // The program as it is now ends after the intro; the window keeps the
-    // last picture until a key.
-    ASSERT_TRUE(apply.Wait_For_Title("ended", 20)) << apply.Title();
-#else
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-#endif
-    const std::optional<Shot> shot = Take_Shot(apply, window, dir_ / "intro.xwd");
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_EQ(shot->width, 1440);  // two whole steps on a 1600x1000 screen
-    ASSERT_EQ(shot->height, 800);
 
     picture::Font standard = picture::Standard_Font(), custom;
     std::string error;
     ASSERT_TRUE(picture::Load_Glyph_Art(CUSTOM_GLYPHS_PATH, standard, custom, error)) << error;
-    // Row 7 reads "iNiTiALiZiNG..." and row 9 "EGA/VGA System Detected..",
-    // drawn in the program's glyphs.
-    const struct {
-        int row;
-        std::string text;
-    } lines[] = {{6, "iNiTiALiZiNG..."}, {8, "EGA/VGA System Detected.."}};
-    int differing = 0;
-    for (const auto& line : lines) {
-        for (std::size_t i = 0; i < line.text.size(); ++i) {
-            const std::uint8_t code = std::uint8_t(line.text[i]);
-            if (code == ' ') continue;
-            const std::array<std::uint8_t, 16> seen = Cell_Rows(*shot, int(i), line.row, 2, 0x000000);
-            const std::uint8_t* want = custom.Glyph(code);
-            for (int r = 0; r < 16; ++r)
-                EXPECT_EQ(seen[std::size_t(r)], want[r]) << "'" << char(code) << "' row " << r << " of line " << line.row;
-            if (!custom.Same_Glyph(standard, code)) ++differing;
+    // After the intro the main menu: a menu item in grey on black and the
+    // status line in light cyan on cyan, drawn in the program's glyphs.
+    const TextOnScreen lines[] = {
+        {22, 17, "COURiER  - Apply as a VoRTaNiX Courier", 0x000000},
+        {0, 24, "[ALT-X] = EXiT   [F1] = HELP", 0x00AAAA},
+        {30, 24, "  Slap Enter Over Your Choice to Fill Out An App", 0x00AAAA},
+    };
+    std::vector<std::string> wrong;
+    std::optional<Shot> shot;
+    // The picture is taken again until the menu is up (the intro lasts
+    // 1.5 s, longer under the sanitizers).
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        shot = Take_Shot(apply, window, dir_ / "menu.xwd");
+        ASSERT_TRUE(shot.has_value());
+        ASSERT_EQ(shot->width, 1440);  // two whole steps on a 1600x1000 screen
+        ASSERT_EQ(shot->height, 800);
+        wrong.clear();
+        for (const TextOnScreen& line : lines) {
+            const std::vector<std::string> w = Cells_Not_In(*shot, line, custom);
+            wrong.insert(wrong.end(), w.begin(), w.end());
         }
-    }
-    EXPECT_GT(differing, 10) << "the custom glyphs should differ from the standard ones";
-#ifndef APPLY_HAS_FORMS
-    apply.Keys("key space");
-    EXPECT_EQ(apply.Wait_Exit(10), std::optional<int>(0));
-#endif
+    } while (!wrong.empty() && Clock::now() < until);
+    std::string list;
+    for (const std::string& w : wrong) list += w + " ";
+    EXPECT_TRUE(wrong.empty()) << "cells not in the program's glyphs: " << list;
+
+    // The same text in the standard glyphs would not match: the check sees
+    // the glyphs the program loaded.
+    int differing = 0;
+    for (const TextOnScreen& line : lines)
+        for (char c : line.text)
+            if (c != ' ' && !custom.Same_Glyph(standard, std::uint8_t(c))) ++differing;
+    EXPECT_GT(differing, 20);
+    EXPECT_FALSE(Cells_Not_In(*shot, lines[0], standard).empty());
 }
 
 TEST_F(WindowEndToEnd, KeysTypedInTheWindowReachTheProgramAsBiosWords) {
@@ -104,23 +156,129 @@ TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
     EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
 }
 
+#ifdef HISTORY_VGA_PATH
+TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
+    Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
+    const std::string window = history.Window();
+    ASSERT_FALSE(window.empty()) << "no window";
+    ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
+    EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
+
+    // The same program on the headless front end: its last state, drawn by
+    // the frame function.
+    platform::HeadlessFrontEnd headless;
+    ASSERT_EQ(headless.Run(history::History_Main).exit_status, 0);
+    ASSERT_NE(platform::Draw_Frame(headless.Final_Display(), 0).rgb,
+              platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames).rgb)
+        << "the cursor should show in one phase only";
+    // Seen a while after the end, the picture is still there, dot for dot.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::optional<Shot> shot = Take_Shot(history, window, dir_ / "history.xwd");
+        ASSERT_TRUE(shot.has_value());
+        ASSERT_EQ(shot->width, 1440);
+        ASSERT_EQ(shot->height, 800);
+        EXPECT_TRUE(Shows_State(*shot, headless.Final_Display())) << "picture " << i << " is not history's screen";
+    }
+    EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
+    history.Keys("key space");
+    EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
+}
+#endif
+
 #ifdef APPLY_HAS_FORMS
+// The program's glyphs, loaded once for the tests that read the screen.
+const picture::Font& Custom_Font() {
+    static const picture::Font font = [] {
+        picture::Font standard = picture::Standard_Font(), custom;
+        std::string error;
+        if (!picture::Load_Glyph_Art(CUSTOM_GLYPHS_PATH, standard, custom, error)) ADD_FAILURE() << error;
+        return custom;
+    }();
+    return font;
+}
+
+// Pictures of the window again until Lines show in the program's glyphs.
+bool Wait_For_Text(const Program& program, const std::string& window, const fs::path& file,
+                   const std::vector<TextOnScreen>& lines, double seconds) {
+    const auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    do {
+        if (std::optional<Shot> shot = Take_Shot(program, window, file)) {
+            bool all = shot->width == 1440 && shot->height == 800;
+            for (const TextOnScreen& line : lines) all = all && Cells_Not_In(*shot, line, Custom_Font()).empty();
+            if (all) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < until);
+    return false;
+}
+
+std::string Read_File(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     Program apply(x_.Name(), APPLY_VGA_PATH, {"--square-pixels"}, dir_);
-    ASSERT_FALSE(apply.Window().empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // the intro
+    const std::string window = apply.Window();
+    ASSERT_FALSE(window.empty());
+    const std::vector<TextOnScreen> menu = {{0, 24, "[ALT-X] = EXiT   [F1] = HELP", 0x00AAAA}};
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu";
+
+    // Enter on the first item: the coder form, the Handle field empty (its
+    // pad dots in white on blue).
     apply.Keys("key Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    apply.Keys("type --delay 30 'The Dark Lord'");
+    const std::vector<TextOnScreen> empty_handle = {{15, 8, std::string(20, char(250)), 0x0000AA}};
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", empty_handle, 20)) << "no form";
+
+    // Typed text (Shift for the capitals and the ampersand), Backspace,
+    // Tab to the next field and Shift-Tab back, all through the window's
+    // keyboard.
+    apply.Keys("type --delay 40 'The Dark Lordx'");
+    apply.Keys("key --delay 40 BackSpace Tab");
+    apply.Keys("type --delay 40 'ZOR & Co, 1996'");
+    apply.Keys("key --delay 40 shift+Tab End");
+    apply.Keys("type --delay 40 '!'");
+    const std::vector<TextOnScreen> typed = {{14, 8, "The Dark Lord!", 0x0000AA}};
+    EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 20)) << "the handle is not on screen";
+    // The whole window, after the changes drawn one by one and the cursor
+    // blinking, is the picture of the same keys on the headless front end.
+    platform::HeadlessFrontEnd headless(platform::HeadlessFrontEnd::Options{.mouse = true});
+    headless.Key_At(3000, "Enter");
+    headless.Text_At(3500, "The Dark Lordx");
+    headless.Keys_At(4000, {"Backspace", "Tab"});
+    headless.Text_At(4500, "ZOR & Co, 1996");
+    headless.Keys_At(5000, {"Shift-Tab", "End"});
+    headless.Text_At(5500, "!");
+    platform::Vga state;
+    headless.Call_At(6000, [&state](platform::Machine& machine) { state = machine.Display(); });
+    headless.Run(shell::Apply_Main);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Shot> form = Take_Shot(apply, window, dir_ / "form.xwd");
+    ASSERT_TRUE(form.has_value());
+    EXPECT_TRUE(Shows_State(*form, state)) << "the window does not show the form's picture";
     apply.Keys("key F10");
+
+    // The file, once complete, holds the thirteen answers with CR LF ends.
     const fs::path saved = dir_ / "TheD-cod.zor";
-    for (int i = 0; i < 100 && !fs::exists(saved); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::exists(saved));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int i = 0; i < 200 && !fs::exists(saved); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(saved));
+    std::string want = "The Dark Lord!\r\nZOR & Co, 1996\r\n";
+    for (int i = 0; i < 11; ++i) want += "\r\n";
+    EXPECT_EQ(Read_File(saved), want);
+
+    // Back at the menu, Alt-X: the closing fades, then the window waits
+    // with the last screen, and the program's status is 0.
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu after the form";
     apply.Keys("key alt+x");
-    ASSERT_TRUE(apply.Wait_For_Title("ended", 20));
+    ASSERT_TRUE(apply.Wait_For_Title("ended", 30)) << apply.Title();
     apply.Keys("key space");
     EXPECT_EQ(apply.Wait_Exit(10), std::optional<int>(0));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename() != "stdout.txt" && entry.path().extension() != ".xwd")
+            files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"TheD-cod.zor"});
 }
 #endif
 
