@@ -13,8 +13,9 @@
 // The page's side, reached through the object the page hands the module as
 // Module.pc (see page/pc_page.js).
 // clang-format off
-EM_JS(void, pc_present, (const std::uint8_t* rgba, int width, int height), {
-    Module.pc.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The whole picture, of which the rectangle X, Y, W, H changed.
+EM_JS(void, pc_present, (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.pc.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, x, y, w, h);
 });
 EM_JS(int, pc_wants_state, (), { return Module.pc.wantsState() ? 1 : 0; });
 EM_JS(void, pc_state, (const std::uint8_t* bytes, int size), {
@@ -176,17 +177,28 @@ void BrowserFrontEnd::Present(Machine& machine) {
     presented_text_phase_ = text_phase;
 
     Draw_Frame(machine.Display(), frame, picture_);
-    const std::size_t pixels = std::size_t(picture_.width) * std::size_t(picture_.height);
-    rgba_.resize(pixels * 4);
+    // Only the rectangle that changed goes to the canvas (a blinking cursor
+    // is one cell); a new size sends everything.
+    const int width = picture_.width, height = picture_.height;
+    const bool resized = rgba_.size() != std::size_t(width) * std::size_t(height) * 4;
+    rgba_.resize(std::size_t(width) * std::size_t(height) * 4);
+    int left = width, right = -1, top = height, bottom = -1;
     const std::uint8_t* from = picture_.rgb.data();
     std::uint8_t* to = rgba_.data();
-    for (std::size_t i = 0; i < pixels; ++i, from += 3, to += 4) {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-        to[3] = 0xFF;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, from += 3, to += 4) {
+            if (!resized && to[0] == from[0] && to[1] == from[1] && to[2] == from[2]) continue;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0xFF;
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < top) top = y;
+            bottom = y;
+        }
     }
-    pc_present(rgba_.data(), picture_.width, picture_.height);
+    if (right >= 0) pc_present(rgba_.data(), width, height, left, top, right - left + 1, bottom - top + 1);
     if (pc_wants_state()) {
         const std::vector<std::uint8_t> state = Save_Vga_State(machine.Display(), frame);
         pc_state(state.data(), int(state.size()));

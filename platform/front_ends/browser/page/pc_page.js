@@ -80,16 +80,19 @@ class Pc {
   }
 
   // ----- called by the module -----
-  present(rgba, width, height) {
+  // The picture, of which the rectangle x, y, w, h changed.
+  present(rgba, width, height, x, y, w, h) {
     if (this.left) return;
+    let all = false;
     if (frame.width !== width || frame.height !== height) {
       frame.width = width;
       frame.height = height;
-      layout();
+      all = true;
     }
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
-    showFrame();
+    frameContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    if (all) layout();
+    else showFrame(x, y, w, h);
     page.framesShown++;
   }
   wantsState() { return !this.left && typeof page.onState === 'function'; }
@@ -210,9 +213,12 @@ function layout() {
   showFrame();
 }
 
-function showFrame() {
+// The frame (or a rectangle of it) onto the screen canvas, whose size is a
+// whole multiple of the frame's.
+function showFrame(x = 0, y = 0, w = frame.width, h = frame.height) {
+  const stepsX = screen.width / frame.width, stepsY = screen.height / frame.height;
   screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
+  screenContext.drawImage(frame, x, y, w, h, x * stepsX, y * stepsY, w * stepsX, h * stepsY);
 }
 
 window.addEventListener('resize', layout);
