@@ -38,6 +38,15 @@ function assertFrameMatches(frame, what) {
   return host;
 }
 
+// Waits until the screen shows the main menu (Text on it), faded in to the
+// run's first palette.
+function waitForMenu(page, text, timeout = 20000) {
+  return page.waitForFunction((t) => {
+    const watch = window.pcWatch;
+    return watch.text.includes(t) && watch.palette === watch.fullPalette;
+  }, text, { timeout, polling: 50 });
+}
+
 let session;
 test.before(async () => {
   session = await PageSession.open({ pageDir });
@@ -54,7 +63,7 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
 
   // The main menu, after the intro: its screen is drawn in the program's
   // own glyphs.
-  await page.waitForFunction(() => window.pcWatch.text.includes('Coder'), null, { timeout: 20000, polling: 50 });
+  await waitForMenu(page, 'Coder', 20000);
   await page.waitForTimeout(300);
   const menu = await session.frame('last');
   const host = assertFrameMatches(menu, 'the main menu');
@@ -91,7 +100,7 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   assert.deepEqual(await page.locator('#file-list a').allTextContents(), ['TheD-cod.zor']);
 
   // Back at the menu, Alt-X: the exit sequence fades out and ends with 0.
-  await page.waitForFunction(() => window.pcWatch.text.includes('Coder'), null, { timeout: 10000, polling: 50 });
+  await waitForMenu(page, 'Coder', 10000);
   await page.waitForTimeout(300);
   await page.evaluate(() => { window.pcWatch.fade = null; window.pcWatch.fullPalette = window.pcWatch.palette; });
   await page.keyboard.press('Alt+KeyX');
@@ -141,7 +150,7 @@ function barItem(state, items) {
 test('the mouse: a click on the screen takes it, moving it moves the menu bar', async () => {
   const { page } = session;
   await page.click('button[data-program="apply"]');
-  await page.waitForFunction(() => window.pcWatch.text.includes('COURiER'), null, { timeout: 20000, polling: 50 });
+  await waitForMenu(page, 'COURiER', 20000);
   await page.waitForTimeout(300);
   const items = ['CODER', 'COURiER', 'MEMBER'];
   assert.equal(barItem((await session.frame('last')).state, items), 'CODER');
@@ -172,7 +181,7 @@ test('the mouse: a click on the screen takes it, moving it moves the menu bar', 
 test('a handle typed on another layout: code page 437 in the file, UTF-8 in the download\'s name', async () => {
   const { page } = session;
   await page.click('button[data-program="apply"]');
-  await page.waitForFunction(() => window.pcWatch.text.includes('COURiER'), null, { timeout: 20000, polling: 50 });
+  await waitForMenu(page, 'COURiER', 20000);
   await page.waitForTimeout(300);
   await page.keyboard.press('Enter');
   await session.waitForText('Handle');
