@@ -15,6 +15,7 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/tests/scratch_folder.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -38,36 +39,13 @@ inline platform::ProgramResult Run_With_Services(platform::HeadlessFrontEnd& fe,
 // A test whose current directory is a fresh empty folder.
 class InFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/forms-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::permissions(folder_, fs::perms::owner_all);
-        fs::remove_all(folder_);
-    }
-    // The names in the folder, sorted: what a save leaves behind.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string Contents(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void Put(const std::string& name, const std::string& text) const {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-    }
+    void SetUp() override { scratch_.Enter(); }
+    std::vector<std::string> Entries() const { return scratch_.Entries(); }
+    std::string Contents(const std::string& name) const { return scratch_.Contents(name); }
+    void Put(const std::string& name, const std::string& text) const { scratch_.Put(name, text); }
 
-    fs::path folder_;
-    fs::path previous_;
+    platform::testing::ScratchFolder scratch_{"forms-test"};
+    const fs::path folder_ = scratch_.Path();
 };
 
 // Lines each ended by CR LF, as an application file holds them.

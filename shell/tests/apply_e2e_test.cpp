@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace shell {
 namespace {
@@ -274,32 +275,14 @@ protected:
     void SetUp() override {
         ApplyEndToEnd::SetUp();
         if (IsSkipped()) return;
-        char pattern[] = "/tmp/apply-e2e-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        scratch_.Enter();
     }
-    void TearDown() override {
-        if (folder_.empty()) return;
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string Contents(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::vector<std::string> Files() const { return scratch_.Entries(); }
+    std::string Contents(const std::string& name) const { return scratch_.Contents(name); }
     // Waits until the form's status line shows (or the menu's, Menu).
     static bool Wait_For_Form(const TmuxSession& tmux) { return tmux.Wait_For("[ESC] QUiT TO MAiN", 5000); }
 
-    std::filesystem::path folder_, previous_;
+    platform::testing::ScratchFolder scratch_{"apply-e2e"};
 };
 
 TEST_F(ApplyInAFolder, TheTypicalRunWritesTheCoderApplicationByteForByte) {

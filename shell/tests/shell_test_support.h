@@ -15,6 +15,7 @@
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
+#include "platform/tests/scratch_folder.h"
 #include "shell/apply.h"
 #include "vga/char_set.h"
 
@@ -48,16 +49,7 @@ inline int Largest(const std::array<std::uint8_t, 768>& dac) { return *std::max_
 // many keys were still waiting when it ended.
 class WholeRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/apply-run-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { scratch_.Enter(); }
 
     platform::ProgramResult Run_Apply() {
         return fe.Run([this] {
@@ -72,22 +64,13 @@ protected:
     }
 
     // The files the run left in its folder, by name.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string Contents(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::vector<std::string> Files() const { return scratch_.Entries(); }
+    std::string Contents(const std::string& name) const { return scratch_.Contents(name); }
 
     HeadlessFrontEnd fe;
     int keys_left = -1;
-    fs::path folder_, previous_;
+    platform::testing::ScratchFolder scratch_{"apply-run"};
+    const fs::path folder_ = scratch_.Path();
 };
 
 }  // namespace shell::testing

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/tests/scratch_folder.h"
 #include "platform/tests/test_support.h"
 #include "platform/run_time/text_file.h"
 
@@ -15,32 +16,16 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScratchFolder;
 using testing::Trim_Right;
 
 class TextFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/textfile-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all);
-        fs::remove_all(folder_);
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Path(const std::string& name) const { return scratch_.Path(name); }
+    // Paths here are whole paths, made with Path.
+    static std::string Contents(const std::string& path) { return ScratchFolder::Contents_Of(path); }
     static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return scratch_.Entries(); }
     // Runs a program that writes Lines to Name; returns its result.
     ProgramResult Save(const std::string& name, const std::vector<std::string>& lines) {
         return fe_.Run([&] {
@@ -72,7 +57,8 @@ protected:
         EXPECT_EQ(Contents(path), before);
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"textfile-test"};
+    const fs::path folder_ = scratch_.Path();
     HeadlessFrontEnd fe_;
 };
 
