@@ -113,7 +113,7 @@ std::string withoutComment(const std::string& line)
 }
 
 // A quoted text: the characters between the first '"' and the last.
-std::optional<std::string> quoted(const std::string& s)
+std::optional<std::string> quotedText(const std::string& s)
 {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return std::nullopt;
     return s.substr(1, s.size() - 2);
@@ -156,7 +156,7 @@ void parseField(int lineNo, const std::string& text, Form& form)
     f.id = values[0], f.up = values[1], f.down = values[2], f.left = values[3], f.right = values[4];
     f.x = values[5], f.y = values[6], f.width = values[7];
     if (values.size() == 10) {
-        auto text = quoted(labelPart);
+        auto text = quotedText(labelPart);
         if (!text) throw Failure{lineNo, "the label is not in double quotes"};
         std::string problem;
         auto cp437 = toCp437(*text, problem);
@@ -317,7 +317,7 @@ std::string generate(const std::vector<Form>& forms, const generator::Arguments&
             << "    " << source->fields.size() << ",\n"
             << "    &" << setting(form, "background") << ",\n"
             << "    " << setting(form, "prefix") << ",\n"
-            << "    " << cString(*quoted(setting(form, "suffix"))) << ",\n"
+            << "    " << cString(*quotedText(setting(form, "suffix"))) << ",\n"
             << "    " << (setting(form, "key-hook") == "null" ? "true" : "false") << ",\n"
             << "    " << tables << "Fields,\n"
             << "    " << tables << "Labels,\n"
@@ -338,7 +338,7 @@ void check(const std::vector<Form>& forms)
         int prefix = 0;
         if (!number(setting(form, "prefix"), prefix) || prefix < 1 || prefix > 8)
             throw Failure{settingLine(form, "prefix"), "prefix must be 1..8"};
-        auto suffix = quoted(setting(form, "suffix"));
+        auto suffix = quotedText(setting(form, "suffix"));
         if (!suffix) throw Failure{settingLine(form, "suffix"), "the suffix goes in double quotes"};
         // A DOS name: at most 8 characters before the dot, 3 after it.
         auto dot = suffix->find('.');

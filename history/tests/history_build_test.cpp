@@ -51,7 +51,7 @@ TEST(HistoryBuild, NoSymbolOfApplysServicesIsInTheBinary)
 {
     const std::string symbols = Command_Output("nm -C " + std::string(HISTORY_PATH) + " 2>/dev/null");
     ASSERT_NE(symbols.find("vga::Fade_In"), std::string::npos) << "nm cannot read the binary";
-    for (const std::string& name : {"shell::", "forms::", "fields::", "menu::", "screen::", "vga::Load_Char_Set",
+    for (const char* name : {"shell::", "forms::", "fields::", "menu::", "screen::", "vga::Load_Char_Set",
                                     "vga::CustomGlyphs", "vga::SystemGlyphs"})
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
 }

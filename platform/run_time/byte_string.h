@@ -4,6 +4,7 @@
 // whatever would grow it past 255 characters is cut at 255, as the programs
 // rely on.
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +56,11 @@ public:
     }
 
     friend bool operator==(const ByteString& a, const ByteString& b) { return a.View() == b.View(); }
-    friend auto operator<=>(const ByteString& a, const ByteString& b) { return a.View() <=> b.View(); }
+    // Through compare(): the WebAssembly build's standard library has no <=> on
+    // string views.
+    friend std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) {
+        return a.View().compare(b.View()) <=> 0;
+    }
 
 private:
     std::array<std::uint8_t, Capacity> data_{};

@@ -39,7 +39,6 @@ private:
     std::string temporary_;  // empty when writing directly
     int fd_ = -1;
     unsigned mode_ = 0;
-    bool replace_mode_ = false;
     std::string buffer_;
 };
 

@@ -1,0 +1,336 @@
+// The page around the programs: runs apply or history (each a WebAssembly
+// module beside this script) and is their screen, keyboard, mouse and
+// speaker.  The module's front end (browser_front_end.cpp) calls the
+// methods of Pc below; the page gathers events for it and waits with it.
+
+const FrameWidth = 720, FrameHeight = 400;
+// The mouse driver counts 640 x 200 pixels over the whole screen.
+const MouseWidth = 640, MouseHeight = 200;
+// Event kinds and modifier bits, as browser_front_end.cpp reads them.
+const KeyDown = 1, KeyUp = 2, MouseMove = 3, MouseButtons = 4;
+const ShiftBit = 1, CtrlBit = 2, AltBit = 4, NumLockBit = 8;
+
+const screen = document.getElementById('screen');
+const screenContext = screen.getContext('2d', { alpha: false });
+// The frame as the program's front end drew it, 720 x 400; the screen shows
+// it scaled.
+const frame = document.createElement('canvas');
+frame.width = FrameWidth;
+frame.height = FrameHeight;
+const frameContext = frame.getContext('2d', { alpha: false, willReadFrequently: true });
+
+const statusLine = document.getElementById('status');
+const ended = document.getElementById('ended');
+const endedText = document.getElementById('ended-text');
+const squarePixels = document.getElementById('square-pixels');
+const fileList = document.getElementById('file-list');
+
+// ----- the speaker: a square wave through Web Audio, once a gesture allows -----
+
+const speaker = {
+  context: null, gain: null, oscillator: null, hz: 0,
+  start() {
+    if (this.context) {
+      if (this.context.state === 'suspended') this.context.resume();
+      return;
+    }
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return;
+    this.context = new AudioContextClass();
+    this.gain = this.context.createGain();
+    this.gain.gain.value = 0;
+    this.gain.connect(this.context.destination);
+    this.oscillator = this.context.createOscillator();
+    this.oscillator.type = 'square';
+    this.oscillator.connect(this.gain);
+    this.oscillator.start();
+    this.tone(this.hz);
+  },
+  tone(hz) {
+    this.hz = hz;
+    if (!this.context) return;
+    const now = this.context.currentTime;
+    if (hz > 0) this.oscillator.frequency.setValueAtTime(hz, now);
+    this.gain.gain.setValueAtTime(hz > 0 ? 0.06 : 0, now);
+  },
+};
+
+// ----- one run of a program -----
+
+// What the module's front end calls.  A run that was left for another
+// (a new start) is shown nothing more and ends at its next wait.
+class Pc {
+  constructor(program) {
+    this.program = program;
+    this.events = [];
+    this.wake = null;
+    this.left = false;
+    this.ended = false;
+    this.mouseRest = { x: 0, y: 0 };
+  }
+
+  push(event) {
+    if (this.left || this.ended) return;
+    this.events.push(event);
+    if (this.wake) {
+      const wake = this.wake;
+      this.wake = null;
+      wake();
+    }
+  }
+
+  // ----- called by the module -----
+  // The picture, of which the rectangle x, y, w, h changed.
+  present(rgba, width, height, x, y, w, h) {
+    if (this.left) return;
+    let all = false;
+    if (frame.width !== width || frame.height !== height) {
+      frame.width = width;
+      frame.height = height;
+      all = true;
+    }
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    frameContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    if (all) layout();
+    else showFrame(x, y, w, h);
+    page.framesShown++;
+  }
+  wantsState() { return !this.left && typeof page.onState === 'function'; }
+  state(bytes) {
+    page.onState(bytes, frameContext.getImageData(0, 0, frame.width, frame.height).data);
+  }
+  takeEvent() { return this.left ? null : (this.events.shift() || null); }
+  waitForEvent(ms) {
+    // A run that was left wakes at once, to end.
+    if (this.left || this.events.length) return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { this.wake = null; resolve(); }, ms);
+      this.wake = () => { clearTimeout(timer); resolve(); };
+    });
+  }
+  tone(hz) { if (!this.left) speaker.tone(hz); }
+  fileSaved(name, bytes) { if (!this.left) offerFile(name, bytes); }
+  programEnded(status) {
+    if (this.left) return;
+    this.ended = true;
+    speaker.tone(0);
+    if (document.pointerLockElement === screen) document.exitPointerLock();
+    page.exitStatus = status;
+    statusLine.textContent = '';
+    endedText.textContent = `${this.program} ended with exit status ${status}.`;
+    ended.hidden = false;
+    document.getElementById('start-again').focus();
+  }
+}
+
+const compiled = new Map();  // program name -> Promise of its WebAssembly.Module
+
+function compile(program) {
+  if (!compiled.has(program)) {
+    const url = new URL(`${program}.wasm`, import.meta.url);
+    // Streaming needs the server to call it application/wasm; else the bytes.
+    const module = WebAssembly.compileStreaming(fetch(url)).catch(
+      () => fetch(url).then((r) => {
+        if (!r.ok) throw new Error(`${url.pathname}: ${r.status} ${r.statusText}`);
+        return r.arrayBuffer();
+      }).then((b) => WebAssembly.compile(b)));
+    // A failure is not kept: the next start tries again.
+    module.catch(() => compiled.delete(program));
+    compiled.set(program, module);
+  }
+  return compiled.get(program);
+}
+
+const page = {
+  pc: null,
+  exitStatus: null,
+  framesShown: 0,
+  // Tests set this to see the adapter's state beside each frame shown.
+  onState: null,
+  frame,
+  speaker,
+  framePixels() { return frameContext.getImageData(0, 0, frame.width, frame.height).data; },
+
+  async run(program) {
+    if (this.pc) {
+      this.pc.left = true;
+      if (this.pc.wake) this.pc.wake();
+    }
+    speaker.tone(0);
+    const pc = new Pc(program);
+    this.pc = pc;
+    this.exitStatus = null;
+    ended.hidden = true;
+    statusLine.textContent = `Starting ${program}\u2026`;
+    history.replaceState(null, '', `#${program}`);
+    screen.focus();
+    try {
+      const factory = (await import(`./${program}.js`)).default;
+      const module = await compile(program);
+      if (pc.left) return;
+      statusLine.textContent = `${program} is running.`;
+      await factory({
+        pc,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+          return {};
+        },
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+      });
+    } catch (error) {
+      if (pc.left) return;
+      statusLine.textContent = `${program} could not start: ${error}`;
+      console.error(error);
+    }
+  },
+};
+window.pcPage = page;
+
+// ----- the screen: sharp scaling -----
+
+// The picture is 4:3 as on a monitor, unless square pixels are asked for.
+// It is first scaled by whole steps (each pixel a block of screen pixels),
+// and only the last part of a 4:3 stretch is smoothed, so edges stay crisp.
+function layout() {
+  const monitor = document.getElementById('monitor');
+  const ratio = window.devicePixelRatio || 1;
+  const room = monitor.getBoundingClientRect();
+  const roomWidth = Math.max(1, room.width * ratio), roomHeight = Math.max(1, room.height * ratio);
+  const width = frame.width;
+  const height = squarePixels.checked ? frame.height : width * 3 / 4;
+  let scale = Math.min(roomWidth / width, roomHeight / height);
+  if (scale >= 1) scale = Math.floor(scale);
+  const shownWidth = Math.round(width * scale), shownHeight = Math.round(height * scale);
+  const stepsX = Math.max(1, Math.round(shownWidth / frame.width));
+  const stepsY = Math.max(1, Math.ceil(shownHeight / frame.height));
+  screen.width = frame.width * stepsX;
+  screen.height = frame.height * stepsY;
+  screen.style.width = `${shownWidth / ratio}px`;
+  screen.style.height = `${shownHeight / ratio}px`;
+  const exact = screen.width === shownWidth && screen.height === shownHeight;
+  screen.style.imageRendering = exact ? 'pixelated' : 'auto';
+  showFrame();
+}
+
+// The frame (or a rectangle of it) onto the screen canvas, whose size is a
+// whole multiple of the frame's.
+function showFrame(x = 0, y = 0, w = frame.width, h = frame.height) {
+  const stepsX = screen.width / frame.width, stepsY = screen.height / frame.height;
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(frame, x, y, w, h, x * stepsX, y * stepsY, w * stepsX, h * stepsY);
+}
+
+window.addEventListener('resize', layout);
+document.addEventListener('fullscreenchange', () => { layout(); screen.focus(); });
+
+function toggleFullScreen() {
+  const monitor = document.getElementById('monitor');
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
+}
+squarePixels.addEventListener('change', () => { layout(); screen.focus(); });
+
+// ----- keyboard: by physical key, through the platform's key table -----
+
+function modifiers(event) {
+  return (event.shiftKey ? ShiftBit : 0) | (event.ctrlKey ? CtrlBit : 0) | (event.altKey ? AltBit : 0) |
+         (event.getModifierState && event.getModifierState('NumLock') ? NumLockBit : 0);
+}
+
+screen.addEventListener('keydown', (event) => {
+  speaker.start();
+  // Alt-Enter (not a key the programs use) switches full screen.
+  if (event.code === 'Enter' && event.altKey && !event.ctrlKey && !event.shiftKey) {
+    event.preventDefault();
+    toggleFullScreen();
+    return;
+  }
+  if (!page.pc || page.pc.ended) return;
+  event.preventDefault();
+  const chars = [...event.key];
+  const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
+  page.pc.push({ kind: KeyDown, code: event.code, a: character, b: modifiers(event) });
+});
+screen.addEventListener('keyup', (event) => {
+  if (!page.pc || page.pc.ended) return;
+  event.preventDefault();
+  // Only letting Alt go means something to the PC (it ends an Alt+keypad code).
+  if (event.code === 'AltLeft' || event.code === 'AltRight') page.pc.push({ kind: KeyUp, code: event.code });
+});
+
+// ----- mouse: relative moves under pointer lock, buttons as held -----
+
+screen.addEventListener('mousedown', (event) => {
+  speaker.start();
+  screen.focus();
+  if (document.pointerLockElement !== screen) {
+    // The click that takes the mouse is not a click for the program.
+    if (page.pc && !page.pc.ended && screen.requestPointerLock) screen.requestPointerLock();
+    event.preventDefault();
+    return;
+  }
+  sendButtons(event);
+});
+screen.addEventListener('mouseup', (event) => {
+  if (document.pointerLockElement === screen) sendButtons(event);
+});
+screen.addEventListener('contextmenu', (event) => event.preventDefault());
+document.addEventListener('mousemove', (event) => {
+  const pc = page.pc;
+  if (document.pointerLockElement !== screen || !pc || pc.ended) return;
+  // One screen width of movement crosses the mouse driver's 640 pixels.
+  const box = screen.getBoundingClientRect();
+  const rest = pc.mouseRest;
+  rest.x += event.movementX * MouseWidth / box.width;
+  rest.y += event.movementY * MouseHeight / box.height;
+  const dx = Math.trunc(rest.x), dy = Math.trunc(rest.y);
+  rest.x -= dx;
+  rest.y -= dy;
+  if (dx || dy) pc.push({ kind: MouseMove, a: dx, b: dy });
+});
+document.addEventListener('pointerlockchange', () => {
+  // A mouse let go holds no buttons.
+  if (document.pointerLockElement !== screen && page.pc) page.pc.push({ kind: MouseButtons, a: 0, b: 0 });
+});
+
+function sendButtons(event) {
+  if (!page.pc) return;
+  event.preventDefault();
+  page.pc.push({ kind: MouseButtons, a: event.buttons & 1 ? 1 : 0, b: event.buttons & 2 ? 1 : 0 });
+}
+
+// ----- saved files: offered as downloads under their names -----
+
+const fileUrls = new Map();
+
+function offerFile(name, bytes) {
+  if (fileUrls.has(name)) URL.revokeObjectURL(fileUrls.get(name).href);
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  let link = fileUrls.get(name);
+  if (!link) {
+    const item = document.createElement('li');
+    link = document.createElement('a');
+    link.download = name;
+    link.textContent = name;
+    item.append(link);
+    fileList.append(item);
+    fileUrls.set(name, link);
+  }
+  link.href = url;
+  link.title = `${bytes.length} bytes`;
+  document.getElementById('files').hidden = false;
+  link.click();
+}
+
+// ----- start -----
+
+for (const button of document.querySelectorAll('button[data-program]')) {
+  button.addEventListener('click', () => page.run(button.dataset.program));
+}
+document.getElementById('start-again').addEventListener('click', () => page.run(page.pc.program));
+
+layout();
+// Whoever watches the page (a test) may set its hooks now, before the first run.
+window.dispatchEvent(new CustomEvent('pcpage', { detail: page }));
+page.run(location.hash === '#history' ? 'history' : 'apply');

@@ -1,0 +1,91 @@
+// Figures of the page, printed, never checked: the size of each program's
+// .wasm and .js after gzip, the time from loading the page to the intro's
+// first line, and the CPU the page costs while apply waits at the main menu
+// (the page's main thread by Chromium's own count, and every Chromium
+// process by the kernel's).
+//   PAGE_DIR=build-web/page VGA_STATE_FRAME=... node browser_bench.cjs [idle seconds]
+'use strict';
+const fs = require('fs');
+const zlib = require('zlib');
+const { PageSession } = require('./page_session.cjs');
+
+const pageDir = process.env.PAGE_DIR;
+if (!pageDir) throw new Error('PAGE_DIR must be set');
+const idleSeconds = Number(process.argv[2] || 10);
+
+function gzipSize(file) {
+  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+}
+
+// CPU seconds (user + system) of every process whose command line names
+// Marker (the browser's fresh profile folder).
+function processCpuSeconds(marker) {
+  const ticks = 100;  // USER_HZ
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes(marker)) continue;
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / ticks;
+    } catch {}
+  }
+  return total;
+}
+
+async function mainThreadSeconds(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+(async () => {
+  console.log('size after gzip -9 (target: .wasm + .js under 100 KB together)');
+  for (const program of ['apply', 'history']) {
+    const wasm = gzipSize(`${pageDir}/${program}.wasm`), js = gzipSize(`${pageDir}/${program}.js`);
+    console.log(`  ${program}: .wasm ${(wasm / 1024).toFixed(1)} KB + .js ${(js / 1024).toFixed(1)} KB = ` +
+                `${((wasm + js) / 1024).toFixed(1)} KB`);
+  }
+  const page = gzipSize(`${pageDir}/pc_page.js`) + gzipSize(`${pageDir}/index.html`) + gzipSize(`${pageDir}/pc_page.css`);
+  console.log(`  the page itself (html, css, script): ${(page / 1024).toFixed(1)} KB`);
+
+  const session = await PageSession.open({ pageDir });
+  try {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      await session.load();
+      await session.waitForText('iNiTiALiZiNG...');
+      times.push(await session.page.evaluate(() => window.pcWatch.firstLineMs));
+    }
+    times.sort((a, b) => a - b);
+    console.log(`page load to the intro's first line: median ${times[2].toFixed(0)} ms ` +
+                `(of 5 loads: ${times.map((t) => t.toFixed(0)).join(', ')} ms; from navigation start)`);
+
+    // apply at the main menu, waiting for a key; then in the coder form,
+    // the cursor blinking.
+    await session.waitForText('Coder', 30000);
+    await session.page.waitForTimeout(1000);
+    const cdp = await session.context.newCDPSession(session.page);
+    await cdp.send('Performance.enable');
+    const idle = async (where) => {
+      // Without the watch, which copies every frame out of the canvas.
+      await session.page.evaluate(() => { window.pcPage.onState = null; });
+      const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(session.profile);
+      const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
+      await session.page.waitForTimeout(idleSeconds * 1000);
+      const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(session.profile);
+      const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
+      console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
+                  `${(thread1 - thread0).toFixed(3)} CPU-s, all Chromium processes ${(process1 - process0).toFixed(2)} CPU-s, ` +
+                  `${frames1 - frames0} frames drawn`);
+    };
+    await idle('at the main menu');
+    await session.page.keyboard.press('Enter');
+    await session.page.waitForTimeout(1000);
+    await idle('in the coder form (cursor blinking)');
+  } finally {
+    await session.close();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,208 @@
+// apply and history in the page, in headless Chromium: the intro, the coder
+// form filled in and saved (the download checked byte for byte), Alt-X and
+// the exit status; the canvas against the host's frame function for a
+// screen of custom glyphs and for a step of a fade; start again; history.
+//   PAGE_DIR=build-web/page VGA_STATE_FRAME=build-test/.../vga_state_frame \
+//     node --test browser_test.cjs
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const { PageSession, hostFrame, region, differingPixels, CellsAt } = require('./page_session.cjs');
+
+const pageDir = process.env.PAGE_DIR;
+const frameTool = process.env.VGA_STATE_FRAME;
+if (!pageDir || !frameTool) throw new Error('PAGE_DIR and VGA_STATE_FRAME must be set');
+
+const CellWidth = 9, CellHeight = 16;
+
+// The first cell (column, row, 0-based) on the screen that shows Character.
+function cellOf(state, character) {
+  for (let i = 0; i < 2000; i++) {
+    if (state[CellsAt + 2 * i] === character.charCodeAt(0)) return { column: i % 80, row: Math.floor(i / 80) };
+  }
+  return null;
+}
+
+function cellPixels(bytes, channels, cell) {
+  return region(bytes, channels, cell.column * CellWidth, cell.row * CellHeight, CellWidth, CellHeight);
+}
+
+// The canvas shows exactly what the host's frame function draws from the
+// same state.
+function assertFrameMatches(frame, what) {
+  const host = hostFrame(frameTool, frame.state);
+  assert.equal(host.size, '720 400', `${what}: picture size`);
+  assert.equal(frame.pixels.length, 720 * 400 * 4, `${what}: canvas size`);
+  assert.equal(differingPixels(frame.pixels, host.rgb), 0, `${what}: pixels that differ from the frame function`);
+  return host;
+}
+
+// Waits until the screen shows the main menu (Text on it), faded in to the
+// run's first palette.
+function waitForMenu(page, text, timeout = 20000) {
+  return page.waitForFunction((t) => {
+    const watch = window.pcWatch;
+    return watch.text.includes(t) && watch.palette === watch.fullPalette;
+  }, text, { timeout, polling: 50 });
+}
+
+let session;
+test.before(async () => {
+  session = await PageSession.open({ pageDir });
+});
+test.after(async () => {
+  if (session) await session.close();
+});
+
+test('apply: intro, coder form saved as a download, Alt-X ends with status 0', async () => {
+  const { page } = session;
+  await session.load();
+  await session.waitForText('iNiTiALiZiNG...');
+  await session.waitForText('System Detected..');
+
+  // The main menu, after the intro: its screen is drawn in the program's
+  // own glyphs.
+  await waitForMenu(page, 'Coder', 20000);
+  await page.waitForTimeout(300);
+  const menu = await session.frame('last');
+  const host = assertFrameMatches(menu, 'the main menu');
+  // One glyph of the program's own: the cell of the menu's first 'C' is
+  // drawn from the loaded font, not the standard one.
+  const cell = cellOf(menu.state, 'C');
+  assert.ok(cell, 'a C on the menu screen');
+  const standard = hostFrame(frameTool, menu.state, { standardFont: true });
+  const shown = cellPixels(menu.pixels, 4, cell);
+  assert.deepEqual(shown, cellPixels(host.rgb, 3, cell), 'the C cell as the frame function draws it');
+  assert.notDeepEqual(shown, cellPixels(standard.rgb, 3, cell), 'the C cell is not the standard glyph');
+
+  // Item 1, the coder form; a handle; F10 saves and offers the file.
+  await page.keyboard.press('Enter');
+  await session.waitForText('Handle');
+  await page.waitForTimeout(200);
+  // F1 has no help in a form: the field engine beeps, a square wave
+  // through Web Audio (started by the first key).
+  await page.evaluate(() => { window.pcWatch.tones = []; });
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => window.pcWatch.tones.length >= 2 && window.pcWatch.tones.at(-1) === 0);
+  const speaker = await page.evaluate(() => ({
+    tones: window.pcWatch.tones, state: window.pcPage.speaker.context.state,
+    type: window.pcPage.speaker.oscillator.type,
+  }));
+  assert.deepEqual(speaker, { tones: [750, 0], state: 'running', type: 'square' });
+  await page.keyboard.type('The Dark Lord');
+  const download = page.waitForEvent('download', { timeout: 10000 });
+  await page.keyboard.press('F10');
+  const saved = await download;
+  assert.equal(saved.suggestedFilename(), 'TheD-cod.zor');
+  const bytes = fs.readFileSync(await saved.path());
+  assert.deepEqual(bytes, Buffer.from('The Dark Lord\r\n' + '\r\n'.repeat(12), 'latin1'));
+  assert.deepEqual(await page.locator('#file-list a').allTextContents(), ['TheD-cod.zor']);
+
+  // Back at the menu, Alt-X: the exit sequence fades out and ends with 0.
+  await waitForMenu(page, 'Coder', 10000);
+  await page.waitForTimeout(300);
+  await page.evaluate(() => { window.pcWatch.fade = null; window.pcWatch.fullPalette = window.pcWatch.palette; });
+  await page.keyboard.press('Alt+KeyX');
+  await page.waitForFunction(() => window.pcPage.exitStatus !== null, null, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.pcPage.exitStatus), 0);
+  assert.match(await page.locator('#ended').innerText(), /apply ended with exit status 0\./);
+
+  // A step of the fade-out, through the half-faded DAC, as the frame
+  // function draws it.
+  const fade = await session.frame('fade');
+  assert.ok(fade, 'a frame of the fade was shown');
+  assertFrameMatches(fade, 'a faded palette step');
+  assert.deepEqual(session.errors, []);
+});
+
+test('the page starts apply again, and runs history', async () => {
+  const { page } = session;
+  await page.evaluate(() => { window.pcWatch.text = ''; });
+  await page.click('#start-again');
+  await session.waitForText('iNiTiALiZiNG...');
+  assert.equal(await page.locator('#ended').isHidden(), true);
+
+  await page.click('button[data-program="history"]');
+  await page.waitForFunction(() => window.pcPage.exitStatus !== null && window.pcPage.pc.program === 'history',
+    null, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.pcPage.exitStatus), 0);
+  assert.match(await page.locator('#ended').innerText(), /history ended with exit status 0\./);
+  assertFrameMatches(await session.frame('last'), 'the history screen');
+  // Its fade-in, caught on the way.
+  const fade = await session.frame('fade');
+  assert.ok(fade, 'a frame of the fade-in was shown');
+  assertFrameMatches(fade, 'a step of the fade-in');
+  assert.deepEqual(session.errors, []);
+});
+
+// The menu item the bar stands on: the item whose first letter has a
+// background colour (the others stand on black).
+function barItem(state, items) {
+  for (const item of items) {
+    const at = Buffer.from(state.subarray(CellsAt, CellsAt + 4000)).filter((_, i) => i % 2 === 0)
+      .toString('latin1').indexOf(item);
+    if (at >= 0 && (state[CellsAt + 2 * at + 1] & 0x70) !== 0) return item;
+  }
+  return null;
+}
+
+test('the mouse: a click on the screen takes it, moving it moves the menu bar', async () => {
+  const { page } = session;
+  await page.click('button[data-program="apply"]');
+  await waitForMenu(page, 'COURiER', 20000);
+  await page.waitForTimeout(300);
+  const items = ['CODER', 'COURiER', 'MEMBER'];
+  assert.equal(barItem((await session.frame('last')).state, items), 'CODER');
+
+  const box = await page.locator('#screen').boundingBox();
+  let x = box.x + box.width / 2, y = box.y + box.height / 2;
+  await page.mouse.click(x, y);
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById('screen'));
+  // The click that took the mouse did not choose the item.
+  await page.waitForTimeout(300);
+  assert.equal(barItem((await session.frame('last')).state, items), 'CODER');
+  assert.match(await session.screenText(), /COURiER/);
+
+  // Down by a third of the screen's height, in small moves.
+  for (let i = 0; i < 12; i++) {
+    y += box.height / 36;
+    await page.mouse.move(x, y);
+  }
+  await page.waitForFunction(() => window.pcPage.pc.events.length === 0);
+  await page.waitForTimeout(300);
+  assert.notEqual(barItem((await session.frame('last')).state, items), 'CODER');
+  // Let the mouse go, as Esc does.
+  await page.evaluate(() => document.exitPointerLock());
+  await page.waitForFunction(() => document.pointerLockElement === null);
+  assert.deepEqual(session.errors, []);
+});
+
+test('a handle typed on another layout: code page 437 in the file, UTF-8 in the download\'s name', async () => {
+  const { page } = session;
+  await page.click('button[data-program="apply"]');
+  await waitForMenu(page, 'COURiER', 20000);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await session.waitForText('Handle');
+  await page.waitForTimeout(200);
+  // As a French keyboard types them: é on Digit2, ü (dead key, then u) on
+  // BracketLeft and KeyU; the dead key itself types nothing.
+  const cdp = await session.context.newCDPSession(page);
+  const key = async (code, key, text) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', code, key, text });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
+  };
+  await key('KeyD', 'D', 'D');
+  await key('Digit2', '\u00e9', '\u00e9');
+  await key('BracketLeft', 'Dead', undefined);
+  await key('KeyU', '\u00fc', '\u00fc');
+  const download = page.waitForEvent('download', { timeout: 10000 });
+  await page.keyboard.press('F10');
+  const saved = await download;
+  assert.equal(saved.suggestedFilename(), 'D\u00e9\u00fc-cod.zor');
+  const bytes = fs.readFileSync(await saved.path());
+  assert.deepEqual(bytes, Buffer.concat([Buffer.from([0x44, 0x82, 0x81]), Buffer.from('\r\n'.repeat(13), 'latin1')]));
+  await cdp.detach();
+  assert.deepEqual(session.errors, []);
+});
