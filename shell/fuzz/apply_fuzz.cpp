@@ -173,7 +173,7 @@ private:
 }  // namespace
 
 // The program saves in the current folder: the fuzzer runs in a fresh one
-// of its own, removed at the end. The paths on the command line (corpus
+// of its own (/tmp/apply-fuzz-<pid>), removed at the end. The paths on the command line (corpus
 // folders, artifact prefix) are made absolute first, and crashing inputs
 // go to the folder the fuzzer was started in unless a prefix is given.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -200,9 +200,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     *argc = int(arguments.size());
     *argv = pointers.data();
 
-    char pattern[] = "/tmp/apply-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    g_folder = pattern;
+    // libFuzzer ends a timed run without the exit handlers: the folders of
+    // earlier runs whose process is gone are removed here instead.
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/tmp", ignored)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "apply-fuzz-";
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string pid = name.substr(prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!fs::exists("/proc/" + pid, ignored)) fs::remove_all(entry.path(), ignored);
+    }
+    g_folder = "/tmp/apply-fuzz-" + std::to_string(::getpid());
+    fs::remove_all(g_folder, ignored);
+    if (!fs::create_directory(g_folder)) std::abort();
+    fs::permissions(g_folder, fs::perms::owner_all);
     fs::current_path(g_folder);
     std::atexit([] {
         std::error_code ignored;
