@@ -71,6 +71,9 @@ std::string baseName(const std::string& path)
 
 std::string errorAt(const std::string& path, int line)
 {
+    if (line < 1) {
+        return errorIn(path);  // an empty file has no line to name
+    }
     return path + ":" + std::to_string(line) + ": error: ";
 }
 

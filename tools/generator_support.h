@@ -49,7 +49,8 @@ bool splitSymbol(const std::string& symbol, std::string& ns, std::string& name);
 // The last component of a '/'-separated path.
 std::string baseName(const std::string& path);
 
-// "<path>:<line>: error: ", the start of a report about a line of a file.
+// "<path>:<line>: error: ", the start of a report about a line of a file;
+// for line 0 (a file without lines) the report about the whole file.
 std::string errorAt(const std::string& path, int line);
 
 // "<path>: error: ", the start of a report about a whole file.

@@ -10,29 +10,7 @@
 // named by <header-include> must declare it (written as #include "..."
 // unless it is already in <> or "").
 //
-// Screen file format (UTF-8 text):
-//
-//   ; a comment                 lines starting with ';' and blank lines are
-//                               ignored everywhere
-//   [legend]                    one line per colour letter:
-//   r = 04   ; red on black       <letter> = <attribute, two hex digits>
-//                                 a letter is any printable ASCII character
-//                                 but ' ' and ';'; text after ';' is a note
-//   [glyphs]                    optional aliases for codes that are hard to
-//   ⍽ = FF   ; the hard blank     see or type: <character> = <code in hex>;
-//                                 the character must not already stand for
-//                                 a code page 437 code
-//   [characters]                25 rows of 80 cells between bars:
-//   |FATAL⍽SYSTEM ...       |     each cell one character, the code page 437
-//                                 code whose glyph it is (see cp437.h) or an
-//                                 alias of [glyphs]
-//   [colours]                   25 rows of 80 colour letters between bars,
-//   |rrrrRRRR ...           |     each the attribute of the cell beneath
-//
-// The bars keep trailing blanks visible and safe from editors; a note after
-// ';' may follow the closing bar.  Each section
-// appears once, in any order; [characters], [colours] and [legend] are
-// required.
+// Screen file format: see screen_file.h.
 //
 // Errors are reported as "file:line: error: message" on stderr, with exit
 // code 1 (2 for a bad command line); no output is written then.
@@ -49,7 +27,7 @@
 #include <vector>
 
 #include "generator_support.h"
-#include "platform/pc/cp437.h"
+#include "screen_file.h"
 
 namespace {
 
@@ -58,317 +36,10 @@ const generator::Tool Tool{"screen_image_gen",
 
 constexpr int Columns = 80;
 constexpr int Rows = 25;
-constexpr std::size_t ImageBytes = Columns * Rows * 2;
-
-struct Failure {
-    int line;
-    std::string message;
-};
-
-struct GridRow {
-    int line = 0;
-    std::u32string cells;  // between the bars
-};
-
-struct Entry {
-    int line = 0;
-    std::uint8_t value = 0;
-};
-
-struct ScreenFile {
-    std::map<char32_t, Entry> legend;   // colour letter -> attribute
-    std::map<char32_t, Entry> glyphs;   // alias -> code
-    std::vector<GridRow> characters;
-    std::vector<GridRow> colours;
-    std::map<std::string, int> sectionLine;
-    int lineCount = 0;
-};
-
-// Decodes one UTF-8 line; on a bad sequence returns the byte column (1-based)
-// in Bad.
-bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
-{
-    out.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            bad = i + 1;
-            return false;
-        }
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            bad = i + 1;
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                bad = i + 1;
-                return false;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            bad = i + 1;
-            return false;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(length);
-    }
-    return true;
-}
-
-std::string encodeUtf8(char32_t cp)
-{
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-// "U+2603 '☃'" for messages; control characters without the quoted form.
-std::string describe(char32_t cp)
-{
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-    std::string text = hex;
-    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
-        text += " '" + encodeUtf8(cp) + "'";
-    }
-    return text;
-}
-
-std::optional<std::uint8_t> parseHexByte(std::u32string_view text)
-{
-    if (text.size() != 2) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char32_t c : text) {
-        int digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<int>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<int>(c - 'A') + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<int>(c - 'a') + 10;
-        } else {
-            return std::nullopt;
-        }
-        value = value * 16 + digit;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
-std::u32string_view trim(std::u32string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// "<key> = <hex byte>  ; note"
-std::optional<Failure> parseEntry(std::u32string_view text, int line, const char* what,
-                                  char32_t& key, std::uint8_t& value)
-{
-    std::size_t note = text.find(U';', 1);
-    std::u32string_view body = trim(text.substr(0, note));
-    std::size_t equals = body.find(U'=', 1);
-    if (body.empty() || equals == std::u32string_view::npos ||
-        trim(body.substr(0, equals)).size() != 1) {
-        return Failure{line, std::string("expected \"<") + what + "> = <two hex digits>\""};
-    }
-    key = trim(body.substr(0, equals)).front();
-    std::optional<std::uint8_t> parsed = parseHexByte(trim(body.substr(equals + 1)));
-    if (!parsed) {
-        return Failure{line, std::string("the value of ") + describe(key) +
-                                 " must be two hex digits (00..FF)"};
-    }
-    value = *parsed;
-    return std::nullopt;
-}
-
-std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
-{
-    std::string raw;
-    std::u32string line;
-    std::string section;
-    int lineNo = 0;
-    while (generator::readLine(in, raw, lineNo)) {
-        std::size_t bad = 0;
-        if (!decodeUtf8(raw, line, bad)) {
-            return Failure{lineNo, "not UTF-8 text (bad byte at byte " + std::to_string(bad) + ")"};
-        }
-        std::u32string_view view = line;
-        if (trim(view).empty() || view.front() == ';') {
-            continue;
-        }
-        if (view.front() == '[') {
-            std::u32string_view name = trim(view);
-            std::string ascii;
-            for (char32_t c : name) {
-                ascii += c < 0x80 ? static_cast<char>(c) : '?';
-            }
-            if (ascii != "[legend]" && ascii != "[glyphs]" && ascii != "[characters]" &&
-                ascii != "[colours]") {
-                return Failure{lineNo, "unknown section " + ascii +
-                                           " (sections: [legend], [glyphs], [characters], "
-                                           "[colours])"};
-            }
-            auto [it, fresh] = file.sectionLine.emplace(ascii, lineNo);
-            if (!fresh) {
-                return Failure{lineNo, "section " + ascii + " appears twice (first at line " +
-                                           std::to_string(it->second) + ")"};
-            }
-            section = ascii;
-            continue;
-        }
-        if (section.empty()) {
-            return Failure{lineNo, "text before the first section"};
-        }
-        if (section == "[characters]" || section == "[colours]") {
-            std::vector<GridRow>& grid =
-                section == "[characters]" ? file.characters : file.colours;
-            if (view.front() != '|') {
-                return Failure{lineNo, "expected a row between bars: |<80 cells>|"};
-            }
-            if (grid.size() == Rows) {
-                return Failure{lineNo, "more than 25 rows in " + section};
-            }
-            std::u32string_view rest = view.substr(1);
-            // The closing bar follows the 80th cell; blanks and a note after
-            // ';' may follow it.
-            auto tailIsNote = [](std::u32string_view tail) {
-                tail = trim(tail);
-                return tail.empty() || tail.front() == ';';
-            };
-            if (rest.size() > Columns && rest[Columns] == '|' &&
-                tailIsNote(rest.substr(Columns + 1))) {
-                grid.push_back(GridRow{lineNo, std::u32string(rest.substr(0, Columns))});
-                continue;
-            }
-            if (rest.size() > Columns && rest[Columns] == '|') {
-                return Failure{lineNo, "unexpected text after the closing bar (a note starts "
-                                       "with ';')"};
-            }
-            std::size_t close = rest.find_last_of(U'|');
-            if (close == std::u32string_view::npos) {
-                return Failure{lineNo, "row has no closing bar"};
-            }
-            return Failure{lineNo, "row is " + std::to_string(close) +
-                                       " cells wide between the bars, 80 expected"};
-            continue;
-        }
-        bool isLegend = section == "[legend]";
-        char32_t key = 0;
-        std::uint8_t value = 0;
-        if (auto failure = parseEntry(view, lineNo, isLegend ? "letter" : "character", key, value)) {
-            return failure;
-        }
-        std::map<char32_t, Entry>& table = isLegend ? file.legend : file.glyphs;
-        if (isLegend && (key < 0x21 || key > 0x7E || key == ';')) {
-            return Failure{lineNo, "colour letter " + describe(key) +
-                                       " is not a printable ASCII character other than ';'"};
-        }
-        if (!isLegend) {
-            if (auto code = platform::terminal::Unicode_To_Cp437(key)) {
-                return Failure{lineNo, describe(key) + " already stands for code " +
-                                           std::to_string(*code) +
-                                           "; pick an alias outside code page 437"};
-            }
-            if (key < 0x20) {
-                return Failure{lineNo, "a control character cannot be an alias"};
-            }
-        }
-        auto [it, fresh] = table.emplace(key, Entry{lineNo, value});
-        if (!fresh) {
-            return Failure{lineNo, describe(key) + " is defined twice (first at line " +
-                                       std::to_string(it->second.line) + ")"};
-        }
-    }
-    file.lineCount = lineNo;
-    for (const char* required : {"[legend]", "[characters]", "[colours]"}) {
-        if (!file.sectionLine.count(required)) {
-            return Failure{lineNo, std::string("section ") + required + " is missing"};
-        }
-    }
-    for (auto* grid : {&file.characters, &file.colours}) {
-        const char* name = grid == &file.characters ? "[characters]" : "[colours]";
-        if (grid->size() != Rows) {
-            int at = grid->empty() ? file.sectionLine[name] : grid->back().line;
-            return Failure{at, std::string(name) + " has " + std::to_string(grid->size()) +
-                                   " rows, 25 expected"};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Failure> buildImage(const ScreenFile& file, std::array<std::uint8_t, ImageBytes>& image)
-{
-    for (int y = 0; y < Rows; ++y) {
-        const GridRow& chars = file.characters[static_cast<std::size_t>(y)];
-        const GridRow& colours = file.colours[static_cast<std::size_t>(y)];
-        for (int x = 0; x < Columns; ++x) {
-            char32_t cp = chars.cells[static_cast<std::size_t>(x)];
-            std::uint8_t code = 0;
-            if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
-                code = alias->second.value;
-            } else if (auto mapped = platform::terminal::Unicode_To_Cp437(cp)) {
-                code = *mapped;
-            } else {
-                return Failure{chars.line, describe(cp) + " in column " + std::to_string(x + 1) +
-                                               " has no code page 437 code and no [glyphs] alias"};
-            }
-            char32_t letter = colours.cells[static_cast<std::size_t>(x)];
-            auto attr = file.legend.find(letter);
-            if (attr == file.legend.end()) {
-                return Failure{colours.line, "unknown colour letter " + describe(letter) +
-                                                 " in column " + std::to_string(x + 1) +
-                                                 " (not in [legend])"};
-            }
-            std::size_t at = static_cast<std::size_t>((y * Columns + x) * 2);
-            image[at] = code;
-            image[at + 1] = attr->second.value;
-        }
-    }
-    return std::nullopt;
-}
 
 // The source defining Image, a comment line before each screen row and the
 // row's 80 cells on four lines.
-std::string render(const std::array<std::uint8_t, ImageBytes>& image,
+std::string render(const generator::ScreenCells& image,
                    const generator::Arguments& args)
 {
     generator::ByteTable table;
@@ -376,7 +47,7 @@ std::string render(const std::array<std::uint8_t, ImageBytes>& image,
     table.header = args.header;
     table.ns = args.ns;
     table.name = args.name;
-    table.size = std::to_string(ImageBytes);
+    table.size = std::to_string(generator::ScreenImageBytes);
     for (int y = 0; y < Rows; ++y) {
         table.rows += "    // row " + std::to_string(y + 1) + "\n";
         for (int half = 0; half < 4; ++half) {
@@ -409,20 +80,12 @@ int main(int argc, char** argv)
         std::cerr << generator::errorIn(inputPath) << "cannot open file\n";
         return 1;
     }
-    ScreenFile file;
-    std::array<std::uint8_t, ImageBytes> image{};
-    std::optional<Failure> failure = readScreenFile(in, file);
-    if (!failure && in.bad()) {
-        std::cerr << generator::errorIn(inputPath) << "read failed\n";
-        return 1;
-    }
-    if (!failure) {
-        failure = buildImage(file, image);
-    }
-    if (failure) {
-        std::cerr << generator::errorAt(inputPath, failure->line) << failure->message << "\n";
+    std::string error;
+    std::optional<generator::ScreenCells> image = generator::readScreenImage(in, inputPath, error);
+    if (!image) {
+        std::cerr << error << "\n";
         return 1;
     }
 
-    return generator::writeOutput(common.outputPath, render(image, common));
+    return generator::writeOutput(common.outputPath, render(*image, common));
 }

@@ -65,11 +65,13 @@ namespace {
 
 std::string Host_File_Name(const ByteString& name) {
     // Names are code page 437, as a PC keeps them; the host sees them in
-    // UTF-8, so that a handle with an umlaut gives a file it can show.
+    // UTF-8, so that a handle with an umlaut gives a file it can show.  The
+    // codes below 20h and 7Fh are the PC's pictures (7Fh the house a typed
+    // Ctrl-Backspace shows), never control characters in a host name.
     std::string host;
     for (std::size_t i = 1; i <= name.Length(); ++i) {
         std::uint8_t c = name.At(i);
-        if (c < 0x80) {
+        if (c >= 0x20 && c < 0x7F) {
             host.push_back(char(c));
             continue;
         }

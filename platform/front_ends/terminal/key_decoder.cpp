@@ -482,8 +482,16 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   return Give(1 + length, std::move(event));
 }
 
-KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t> s, std::size_t start,
+// Over-long sequences are judged on their first kMaxSequence + 1 bytes
+// alone, so that the bytes after them, and where reads cut them, change
+// nothing.
+static std::span<const std::uint8_t> Judged_Part(std::span<const std::uint8_t> s) {
+  return s.first(std::min(s.size(), kMaxSequence + 1));
+}
+
+KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t> whole, std::size_t start,
                                                     bool alt) const {
+  const auto s = Judged_Part(whole);
   const Mods extra = Mods{held_.shift, held_.alt, held_.ctrl} | (alt ? kAlt : Mods{});
   std::size_t i = start;
   if (i >= s.size()) return More();
@@ -646,7 +654,8 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
   }
 }
 
-KeyDecoder::Step KeyDecoder::Parse_Ss3(std::span<const std::uint8_t> s, std::size_t start, bool alt) const {
+KeyDecoder::Step KeyDecoder::Parse_Ss3(std::span<const std::uint8_t> whole, std::size_t start, bool alt) const {
+  const auto s = Judged_Part(whole);
   const Mods extra = Mods{held_.shift, held_.alt, held_.ctrl} | (alt ? kAlt : Mods{});
   Params p;
   bool unknown = false;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
 #include "platform/front_ends/terminal/terminal_guard.h"
 
 namespace platform::terminal {
@@ -195,6 +196,7 @@ void TerminalFrontEnd::Close() {
 
 void TerminalFrontEnd::Program_Ended(Machine& machine, int) {
     if (!open_) return;
+    ending_ = true;
     // Replies still on their way are taken here rather than left to the shell.
     if (device_.Wait(-1, 0).input && !hung_up_) Read_Input(machine, Now_Us());
     // The note about a small terminal must not outlive the program: the
@@ -362,9 +364,13 @@ bool TerminalFrontEnd::Read_Input(Machine& machine, std::uint64_t now_us) {
     std::uint8_t buffer[4096];
     std::optional<std::size_t> read = device_.Read(buffer, sizeof buffer);
     if (!read) {
-        // The terminal is gone: end as a hang-up does.
+        // The terminal is gone: end as a hang-up does.  Where the hang-up
+        // signal is ignored (nohup) or blocked, the program still cannot go
+        // on without its terminal: it ends here, with the status a hang-up
+        // gives, rather than waiting on a terminal that never answers.
         hung_up_ = true;
         ::raise(SIGHUP);
+        if (!ending_) throw ProgramStop{128 + SIGHUP, false};
         return false;
     }
     std::size_t n = *read;

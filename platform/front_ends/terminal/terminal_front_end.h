@@ -128,6 +128,7 @@ private:
     bool mouse_left_ = false, mouse_right_ = false;
     bool tone_on_ = false;
     bool hung_up_ = false;
+    bool ending_ = false;  // Program_Ended has begun: a hang-up found now ends nothing more
 };
 
 }  // namespace platform::terminal

@@ -131,6 +131,10 @@ TEST_F(TextFiles, CodePage437NamesReachTheHostInUnicode) {
     std::string folder = folder_.string() + "/";
     EXPECT_EQ(Host_File_Name(ByteString("J\x84ger-cod.zor")), "J\xC3\xA4ger-cod.zor");
     EXPECT_EQ(Host_File_Name(ByteString("\xE1\xB0x")), "\xC3\x9F\xE2\x96\x91x");  // sharp s, light shade
+    // Found by apply's fuzzer: a handle typed with Ctrl-Backspace (code 7Fh,
+    // the house) gave a file name holding the DEL control character.
+    EXPECT_EQ(Host_File_Name(ByteString("Th\x7F-cod.zor")), "Th\xE2\x8C\x82-cod.zor");
+    EXPECT_EQ(Host_File_Name(ByteString("\x01x")), "\xE2\x98\xBAx");  // the smiley
     auto result = fe_.Run([&] {
         TextFile file;
         Assign(file, ByteString(folder + "J\x84ger.txt"));

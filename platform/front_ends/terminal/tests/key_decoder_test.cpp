@@ -384,6 +384,27 @@ TEST(KeyDecoderRobustness, ASequenceCutShortDoesNotSpoilTheNextOne) {
   });
 }
 
+// Found by the decoder's fuzzer: an over-long sequence with a stray byte
+// after its intermediates was read as keys when it came in one read, and
+// skipped when a read ended inside it.
+TEST(KeyDecoderRobustness, AnOverLongSequenceDecodesTheSameWhereverReadsCutIt) {
+  for (const std::string& text : {CSI + std::string(56, '1') + ";3111111#11111~x",
+                                  CSI + std::string(70, '2') + "$5~x", SS3 + std::string(70, '3') + " 4Ax",
+                                  CSI + std::string(60, '1') + "\x01" + "x"}) {
+    SCOPED_TRACE(text.substr(1));
+    const std::vector<InputEvent> whole = Decode(text);
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+      KeyDecoder decoder;
+      decoder.Feed(Bytes(std::string_view(text).substr(0, cut)), 0);
+      std::vector<InputEvent> events = decoder.Take(0);
+      decoder.Feed(Bytes(std::string_view(text).substr(cut)), 0);
+      for (auto& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(std::move(e));
+      ASSERT_EQ(events, whole) << "cut at " << cut;
+    }
+    EXPECT_EQ(whole.back(), Word(0x2D78)) << "the x after it is a key of its own";
+  }
+}
+
 TEST(KeyDecoderRobustness, AnOverLongUnfinishedSequenceIsForgottenAtTheTimeout) {
   KeyDecoder decoder;
   decoder.Feed(Bytes(CSI + std::string(100, '5')), 0);

@@ -1,0 +1,301 @@
+// Fuzz target: the terminal frame renderer on any screens, attributes,
+// palettes, DAC contents, cursors, views and notes, frame after frame.
+//
+// What must hold after every frame, replayed on the model terminal of the
+// renderer's tests (erasing in the current background colour or in the
+// default one, as the profile says):
+// - no control byte of cell content (nor of the note) reaches the
+//   terminal, whatever its character set (UTF-8, code page 437, 8-bit sets
+//   with or without a line-drawing set), no unknown sequence, nothing
+//   written past the terminal's edge, no scrolling;
+// - the terminal shows exactly the frame: each cell's glyph in the pen its
+//   colours give (a blank only by its background) in the glyph its
+//   character set has for it, the note over the view's last row, the
+//   cursor where the emulated one stands, or hidden (also where its cell
+//   is dark on dark).
+// A resize or a resume (the renderer invalidated, as the front end does)
+// starts over on a terminal whose contents are unknown; the view may also
+// move over a small terminal between frames.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/terminal_charset.h"
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-private-field"  // the model keeps its colour mode unread
+#include "platform/front_ends/terminal/tests/terminal_model.h"
+#pragma clang diagnostic pop
+#include "platform/pc/text_frame.h"
+#include "platform/pc/vga.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::terminal;
+using testing::ModelCharset;
+using testing::TerminalModel;
+
+// The last frame's options and bytes, shown with a fault.
+std::string g_context;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "frame renderer fault: %s\n%s\n", what.c_str(), g_context.c_str());
+    std::abort();
+}
+
+std::string Context(const RenderOptions& o, int terminal_rows, const std::string& bytes) {
+    std::string out = "view " + std::to_string(o.view.left) + "," + std::to_string(o.view.top) + " " +
+                      std::to_string(o.view.columns) + "x" + std::to_string(o.view.rows) + " on a terminal of " +
+                      std::to_string(o.terminal_columns) + "x" + std::to_string(terminal_rows) +
+                      (o.note.empty() ? "" : ", a note") + "\nbytes: ";
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x1B) out += "\\e";
+        else if (b < 0x20 || b >= 0x7F) out += "\\x" + std::to_string(b);
+        else out += c;
+    }
+    return out;
+}
+
+constexpr Rgb kNoteText{0, 0, 0}, kNoteBackground{170, 170, 170};
+
+std::string At(int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); }
+
+// The terminal's character sets: UTF-8, the PC's own, and 8-bit ones with
+// and without a line-drawing set (xterm's, designated; the console's,
+// shifted in and out).
+struct Charset {
+    TerminalCharset charset;
+    ModelCharset model;
+};
+
+const AlternateCharset kXtermAcs{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
+const AlternateCharset kConsoleAcs{"++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x0e", "\x0f",
+                                   "\x1b)0"};
+
+const std::vector<Charset>& Charsets() {
+    static const std::vector<Charset> charsets = {
+        {TerminalCharset::Utf8(), ModelCharset::Utf8},
+        {TerminalCharset::Cp437(), ModelCharset::Cp437},
+        {TerminalCharset::For_Codeset("ISO-8859-1", kXtermAcs), ModelCharset::Latin1},
+        {TerminalCharset::For_Codeset("ISO-8859-15", kConsoleAcs), ModelCharset::Latin1},
+        {TerminalCharset::For_Codeset("ANSI_X3.4-1968"), ModelCharset::Ascii},
+        {TerminalCharset::For_Codeset("ANSI_X3.4-1968", kXtermAcs), ModelCharset::Ascii},
+    };
+    return charsets;
+}
+
+// What the terminal shows for Code: its Unicode character on a UTF-8
+// terminal, else the glyph the character set gives it, read back as the
+// terminal reads its bytes (from the line-drawing set where so marked).
+char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
+    line_drawing = false;
+    if (set.model == ModelCharset::Utf8) return Cp437_To_Unicode(code);
+    const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
+    const auto b = static_cast<unsigned char>(g.bytes[0]);
+    if (g.size != 1) Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
+    if (g.alternate) {
+        line_drawing = true;
+        return testing::Line_Drawing(char(b));
+    }
+    return set.model == ModelCharset::Cp437 ? Cp437_To_Unicode(b) : char32_t(b);
+}
+
+void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,
+                 const Charset& set) {
+    if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
+    const RenderView& v = o.view;
+    for (int y = 0; y < v.rows; ++y) {
+        for (int x = 0; x < v.columns; ++x) {
+            std::uint8_t code;
+            Pen pen;
+            if (!o.note.empty() && y == v.rows - 1) {
+                const auto c = static_cast<unsigned char>(std::size_t(x) < o.note.size() ? o.note[std::size_t(x)] : ' ');
+                code = c < 0x20 || c >= 0x7F ? ' ' : c;
+                pen = Pen_For(kNoteText, kNoteBackground, mode);
+            } else {
+                const FrameCell& c = frame.At(v.left + x, v.top + y);
+                const Rgb fg = c.blink && !o.blink_visible ? c.bg : c.fg;
+                code = c.character == 0 ? ' ' : c.character;
+                if (mode == ColourMode::Monochrome && fg == c.bg) code = ' ';
+                pen = Pen_For(fg, c.bg, mode);
+            }
+            const TerminalModel::Cell& shown = model.At(x, y);
+            bool line_drawing = false;
+            const char32_t glyph = Shown_For(set, code, line_drawing);
+            if (shown.glyph != glyph || shown.line_drawing != line_drawing) {
+                Fail("wrong glyph" + At(x, y) + ": code " + std::to_string(code) + " shows U+" +
+                     std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") +
+                     " for U+" + std::to_string(unsigned(glyph)) + " (decimal)");
+            }
+            if (code == ' ' ? shown.pen.bg != pen.bg || shown.pen.reverse != pen.reverse : !(shown.pen == pen)) {
+                Fail("wrong colours" + At(x, y));
+            }
+        }
+    }
+    const FrameCursor& c = frame.cursor;
+    const int x = c.column - v.left, y = c.row - v.top;
+    // A cursor on a cell dark on dark (a fade gone to black) is not shown.
+    const bool visible = c.visible && x >= 0 && x < v.columns && y >= 0 && y < v.rows && !Cursor_In_The_Dark(frame);
+    if (model.Cursor_Visible() != visible) Fail(visible ? "cursor hidden" : "cursor shown");
+    if (visible && (model.Cursor_X() != x || model.Cursor_Y() != y)) Fail("cursor elsewhere" + At(x, y));
+    if (model.Synchronized()) Fail("synchronized output left on");
+}
+
+// The adapter's state as data gives it, on top of what a mode set leaves.
+void Change_Vga(Vga& vga, FuzzedDataProvider& in, bool first) {
+    if (first) {
+        // Text memory from the data, repeated over the whole screen.
+        const std::string cells = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 4000));
+        for (std::uint32_t i = 0; i < 0x8000 && !cells.empty(); ++i) {
+            vga.planes[i & 1][(i & ~1u) & 0xFFFF] = std::uint8_t(cells[i % cells.size()]);
+        }
+    }
+    const int changes = in.ConsumeIntegralInRange(0, 64);
+    for (int n = 0; n < changes && in.remaining_bytes() > 0; ++n) {
+        switch (in.ConsumeIntegralInRange(0, 7)) {
+            case 0:
+            case 1:
+            case 2: {  // a run of cells
+                const std::uint32_t at = in.ConsumeIntegralInRange<std::uint32_t>(0, 1999);
+                const std::uint8_t character = in.ConsumeIntegral<std::uint8_t>();
+                const std::uint8_t attribute = in.ConsumeIntegral<std::uint8_t>();
+                const int length = in.ConsumeIntegralInRange(1, 90);
+                const bool same = in.ConsumeBool();
+                const std::uint32_t start = vga.crtc.Start_Address();
+                for (int k = 0; k < length; ++k) {
+                    const std::uint32_t cell = (start + at + std::uint32_t(k)) * 2 & 0xFFFF;
+                    vga.planes[0][cell] = same ? character : std::uint8_t(character + k);
+                    vga.planes[1][cell] = attribute;
+                }
+                break;
+            }
+            case 3: {  // DAC entries
+                const int index = in.ConsumeIntegral<std::uint8_t>();
+                const int count = in.ConsumeIntegralInRange(1, 16);
+                for (int k = 0; k < count; ++k) {
+                    const std::size_t at = std::size_t((index + k) % 256) * 3;
+                    for (int channel = 0; channel < 3; ++channel) {
+                        vga.dac.rgb[at + std::size_t(channel)] = in.ConsumeIntegral<std::uint8_t>();
+                    }
+                }
+                break;
+            }
+            case 4:  // attribute controller: palette, mode control, colour select
+                vga.attr.reg[in.ConsumeIntegralInRange<std::size_t>(0, 20)] = in.ConsumeIntegral<std::uint8_t>();
+                break;
+            case 5:  // cursor start and end, address, cell height
+                vga.crtc.reg[in.PickValueInArray({0x09, 0x0A, 0x0B, 0x0E, 0x0F})] =
+                    in.ConsumeIntegral<std::uint8_t>();
+                break;
+            case 6:  // the whole fade: every entry scaled
+            {
+                const int step = in.ConsumeIntegralInRange(0, 64);
+                for (std::uint8_t& v : vga.dac.rgb) v = std::uint8_t(v * step / 64);
+                break;
+            }
+            default:  // display start, pel mask
+                if (in.ConsumeBool()) {
+                    vga.crtc.reg[in.ConsumeBool() ? 0x0C : 0x0D] = in.ConsumeIntegral<std::uint8_t>();
+                } else {
+                    vga.dac.pel_mask = in.ConsumeIntegral<std::uint8_t>();
+                }
+                break;
+        }
+    }
+}
+
+RenderOptions Options(FuzzedDataProvider& in, int& terminal_rows) {
+    RenderOptions o;
+    if (in.ConsumeIntegralInRange(0, 3) == 0) {  // a terminal smaller than the screen
+        o.view.columns = in.ConsumeIntegralInRange(1, TextFrame::Columns);
+        o.view.rows = in.ConsumeIntegralInRange(1, TextFrame::Rows);
+        o.view.left = in.ConsumeIntegralInRange(0, TextFrame::Columns - o.view.columns);
+        o.view.top = in.ConsumeIntegralInRange(0, TextFrame::Rows - o.view.rows);
+    }
+    o.terminal_columns = o.view.columns + in.ConsumeIntegralInRange(0, 3) * in.ConsumeIntegralInRange(0, 40);
+    terminal_rows = o.view.rows + in.ConsumeIntegralInRange(0, 2);
+    o.blink_visible = in.ConsumeBool();
+    if (in.ConsumeIntegralInRange(0, 3) == 0) o.note = in.ConsumeRandomLengthString(120);
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const ColourMode mode = in.PickValueInArray(
+        {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16, ColourMode::Monochrome});
+    const CursorDialect dialect = in.ConsumeBool() ? CursorDialect::Decscusr : CursorDialect::LinuxConsole;
+    TerminalProfile profile;
+    profile.colours = mode;
+    profile.cursor = dialect;
+    profile.linux_console = dialect == CursorDialect::LinuxConsole;
+    profile.background_colour_erase = in.ConsumeBool();
+    profile.extended_modes = in.ConsumeBool();
+    const Charset& set = Charsets()[in.ConsumeIntegralInRange<std::size_t>(0, Charsets().size() - 1)];
+    profile.charset = set.charset;
+    FrameRenderer renderer(profile);
+    // A terminal that shows what it is sent, erasing as this one does, in
+    // its character set, the line-drawing set made ready as the front end
+    // does when it takes the terminal.
+    const auto new_terminal = [&](int columns, int rows) {
+        auto terminal = std::make_unique<TerminalModel>(mode, columns, rows, set.model);
+        terminal->Set_Background_Colour_Erase(profile.background_colour_erase);
+        terminal->Apply(set.charset.Alternate_Enable());
+        return terminal;
+    };
+
+    Vga vga;
+    vga.Set_Mode_3_Registers();
+    vga.Load_Standard_Dac();
+    int terminal_rows = 0;
+    RenderOptions options = Options(in, terminal_rows);
+    auto model = new_terminal(options.terminal_columns, terminal_rows);
+
+    const int frames = in.ConsumeIntegralInRange(1, 6);
+    for (int frame_no = 0; frame_no < frames; ++frame_no) {
+        Change_Vga(vga, in, frame_no == 0);
+        if (frame_no > 0) {
+            switch (in.ConsumeIntegralInRange(0, 7)) {
+                case 0:  // resized: as the front end does, the terminal is forgotten
+                    options = Options(in, terminal_rows);
+                    renderer.Invalidate();
+                    model = new_terminal(options.terminal_columns, terminal_rows);
+                    break;
+                case 3:  // the view follows the cursor over a small terminal
+                    options.view.left = in.ConsumeIntegralInRange(0, TextFrame::Columns - options.view.columns);
+                    options.view.top = in.ConsumeIntegralInRange(0, TextFrame::Rows - options.view.rows);
+                    break;
+                case 1:  // resumed: whatever the terminal shows is unknown
+                    renderer.Invalidate();
+                    model = new_terminal(options.terminal_columns, terminal_rows);
+                    break;
+                case 2:  // the blink phase turns, the note comes or goes
+                    options.blink_visible = !options.blink_visible;
+                    if (in.ConsumeBool()) options.note = in.ConsumeRandomLengthString(120);
+                    break;
+                default:
+                    break;
+            }
+        }
+        const TextFrame frame = Draw_Text_Frame(vga);
+        const std::string bytes = renderer.Render(frame, options);
+        g_context = Context(options, terminal_rows, bytes);
+        model->Apply(bytes);
+        Check_Shows(*model, frame, mode, options, set);
+        if (!renderer.Render(frame, options).empty()) Fail("a frame drawn again writes more bytes");
+    }
+    // Leaving: the cursor ends where the emulated one stands, on the view.
+    const TextFrame frame = Draw_Text_Frame(vga);
+    model->Apply(renderer.Leave(frame, options));
+    if (!model->Faults().empty()) Fail("terminal saw on leaving: " + model->Faults().front());
+    return 0;
+}

@@ -1,0 +1,327 @@
+// Fuzz target: the whole of apply on the headless front end, driven by any
+// stream of BIOS keys, mouse moves and button changes on the virtual clock
+// (so that no run can hang on a wait).
+//
+// What must hold:
+// - nothing crashes, nothing is reported by the sanitizers;
+// - at every moment the program waits or delays, each bound field of the
+//   field engine keeps its invariants: at most 80 input positions, a text
+//   no longer than them, the edit position within the text and the field,
+//   the cursor on the screen column of that input position;
+// - every file the run leaves is an application file of one of the forms,
+//   named by a prefix of at most the form's length without the characters a
+//   DOS name cannot hold, with exactly its form's number of lines, each
+//   ended by CR LF, no longer than its field and without control
+//   characters; no temporary file is left;
+// - the program either waits for input when the input runs out, or ends
+//   with one of its exit statuses (0, or 255 after Ctrl-Break; 10, a
+//   field-engine error, would mean the heap ran dry over the form runs);
+//   it never keeps running long after the last input
+//   (unless a mouse button is left held, which reads as a click every
+//   200 ms).
+//
+// With APPLY_FUZZ_SHOW set, each input's events, its end and the files it
+// saved are written to stderr.
+//
+// Input, read from the front: a byte of options (bit 0 a mouse driver, bit 1
+// the first event after the intro), then events, each a byte of kind and
+// time step and one to three bytes of what it is:
+//   kind bits 7-6 = 3: a pause of 200 ms times bits 3-0, else 1 + 8 times
+//   bits 3-0 ms; bits 5-4: 0 or 1 a key (a named key the program acts on,
+//   or the next byte as a character), 2 any BIOS word (scan, character),
+//   3 the mouse (a move by two signed bytes, buttons, or Ctrl-Break).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fields/fields.h"
+#include "forms/forms.h"
+#include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/key_names.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/program.h"
+#include "shell/apply.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_what;  // the run's events, shown with a fault
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "apply fault: %s\nevents: %s\n", what.c_str(), g_what.c_str());
+    std::abort();
+}
+
+// The keys the program acts on, and some it does not.
+const char* const kNamedKeys[] = {
+    "Enter", "Esc", "Tab", "Shift-Tab", "Up", "Down", "Left", "Right", "Home", "End", "Ins", "Del",
+    "Backspace", "F10", "F1", "Alt-X", "Alt-E", "Alt-D", "Ctrl-Left", "Ctrl-Right", "Ctrl-F11", "Alt-F12",
+    "PgUp", "PgDn", "C", "O", "M", "P", "D", "H", "c", "h", "y", "Y", "n", "x", "1", "Space",
+};
+
+void Check_Fields(std::uint64_t now_us) {
+    if (!fields::EngineReady || fields::Table == nullptr) return;
+    for (std::uint8_t id = 1; id <= fields::Table->Count; ++id) {
+        const fields::FieldRecord* f = fields::Field_At(id);
+        if (f == nullptr) Fail("field " + std::to_string(id) + " of the table has no record");
+        if (f->Kind != 1) continue;
+        const std::string at = " (field " + std::to_string(id) + " at " + std::to_string(now_us / 1000) + " ms)";
+        const std::size_t length = f->EditText.Length();
+        if (f->InputLength > fields::MaxFieldText) Fail("more than 80 input positions" + at);
+        if (f->InputLength != fields::Count_Input_Positions(f->Picture)) Fail("input positions miscounted" + at);
+        if (length > f->InputLength) Fail("text longer than the field" + at);
+        const std::size_t highest = std::min<std::size_t>(length + 1, f->InputLength);
+        if (f->EditPos < 1 || f->EditPos > std::max<std::size_t>(highest, 1)) {
+            Fail("edit position " + std::to_string(f->EditPos) + " outside 1.." + std::to_string(highest) + at);
+        }
+        if (f->InputLength > 0 && f->CursorColumn != fields::Input_Column(*f, f->EditPos)) {
+            Fail("cursor column " + std::to_string(f->CursorColumn) + " is not that of input position " +
+                 std::to_string(f->EditPos) + at);
+        }
+    }
+}
+
+const forms::FormDefinition* Form_With_Suffix(const std::string& name) {
+    for (auto id : {forms::FormId::Coder, forms::FormId::Courier, forms::FormId::Member, forms::FormId::Distro,
+                    forms::FormId::Hq}) {
+        const forms::FormDefinition& form = forms::Form_Definition(id);
+        const std::string suffix(form.Suffix);
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
+
+// The name's prefix, back in code page 437: at most the form's prefix
+// length, none of the characters a DOS file name cannot hold.
+void Check_Name(const std::string& name, const forms::FormDefinition& form) {
+    const std::string host = name.substr(0, name.size() - form.Suffix.size());
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < host.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length && i + k < host.size(); ++k) cp = cp << 6 | (host[i + k] & 0x3F);
+        i += length;
+        const std::optional<std::uint8_t> code = platform::terminal::Unicode_To_Cp437(cp);
+        if (!code) Fail(name + ": a name character that is not code page 437");
+        if (*code <= ' ' || forms::NotInFileNames.find(char(*code)) != std::string_view::npos) {
+            Fail(name + ": a character a DOS name cannot hold");
+        }
+    }
+    if (characters > form.PrefixLength) Fail(name + ": a prefix longer than the form's");
+}
+
+void Check_Files(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const forms::FormDefinition* form = Form_With_Suffix(name);
+        if (!form || !entry.is_regular_file()) Fail("a file of no form left behind: " + name);
+        Check_Name(name, *form);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        int lines = 0;
+        while (start < content.size()) {
+            const std::size_t end = content.find("\r\n", start);
+            if (end == std::string::npos) Fail(name + ": a line without CR LF");
+            ++lines;
+            if (lines > form->FieldCount) Fail(name + ": more lines than the form has fields");
+            const std::string_view line(content.data() + start, end - start);
+            if (line.size() > form->Fields[std::size_t(lines - 1)].Picture.size()) {
+                Fail(name + ": line " + std::to_string(lines) + " longer than its field");
+            }
+            for (char c : line) {
+                if (static_cast<unsigned char>(c) < 0x20) Fail(name + ": a control character in line " + std::to_string(lines));
+            }
+            start = end + 2;
+        }
+        if (lines != form->FieldCount) {
+            Fail(name + ": " + std::to_string(lines) + " lines for " + std::to_string(form->FieldCount) + " fields");
+        }
+    }
+}
+
+fs::path g_folder;
+
+// The input's bytes in order; zeros once they run out.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool Left() const { return at_ < size_; }
+    std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    int Signed(int limit) { return int(std::int8_t(Next())) * limit / 128; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_, at_ = 0;
+};
+
+}  // namespace
+
+// The program saves in the current folder: the fuzzer runs in a fresh one
+// of its own (/tmp/apply-fuzz-<pid>), removed at the end. The paths on the command line (corpus
+// folders, artifact prefix) are made absolute first, and crashing inputs
+// go to the folder the fuzzer was started in unless a prefix is given.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const fs::path started_in = fs::current_path();
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    bool prefix_given = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string a = (*argv)[i];
+        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+            const std::string f = flag;
+            if (a.rfind(f, 0) == 0) {
+                prefix_given = true;
+                const std::string path = a.substr(f.size());
+                if (!path.empty() && path[0] != '/') a = f + (started_in / path).string();
+            }
+        }
+        if (i > 0 && !a.empty() && a[0] != '-') a = fs::absolute(a).string();
+        arguments.push_back(a);
+    }
+    if (!prefix_given) arguments.push_back("-artifact_prefix=" + started_in.string() + "/");
+    for (std::string& a : arguments) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    *argc = int(arguments.size());
+    *argv = pointers.data();
+
+    // libFuzzer ends a timed run without the exit handlers: the folders of
+    // earlier runs whose process is gone are removed here instead.
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/tmp", ignored)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "apply-fuzz-";
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string pid = name.substr(prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!fs::exists("/proc/" + pid, ignored)) fs::remove_all(entry.path(), ignored);
+    }
+    g_folder = "/tmp/apply-fuzz-" + std::to_string(::getpid());
+    fs::remove_all(g_folder, ignored);
+    if (!fs::create_directory(g_folder)) std::abort();
+    fs::permissions(g_folder, fs::perms::owner_all);
+    fs::current_path(g_folder);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::current_path("/", ignored);
+        fs::remove_all(g_folder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) fs::remove_all(entry.path());
+    Bytes in(data, size);
+    platform::HeadlessFrontEnd::Options options;
+    const std::uint8_t flags = in.Next();
+    options.mouse = flags & 1;
+    // Time of the first event: after the intro, or keys typed during it.
+    double at = (flags & 2) ? 1600 : (flags >> 2) * 25;
+
+    using Schedule = std::function<void(platform::HeadlessFrontEnd&, double)>;
+    std::vector<std::pair<double, Schedule>> events;
+    bool button_held = false;  // a held button is read as a click every 200 ms
+    g_what.clear();
+    while (in.Left() && events.size() < 2000) {
+        const std::uint8_t kind = in.Next();
+        // Most events come quickly, as typing does; some after a pause.
+        at += (kind & 0xC0) == 0xC0 ? 200.0 * (kind & 0x0F) : 1 + (kind & 0x0F) * 8;
+        Schedule schedule;
+        switch ((kind >> 4) & 0x03) {
+            case 0:
+            case 1: {  // a key the program acts on, or the key of a character
+                const std::uint8_t pick = in.Next();
+                if (pick < 2 * std::size(kNamedKeys)) {
+                    const char* name = kNamedKeys[pick % std::size(kNamedKeys)];
+                    g_what += name;
+                    schedule = [name](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, name); };
+                } else {
+                    const std::uint8_t character = in.Next();
+                    const platform::BiosKey key = platform::Key_For_Character(character);
+                    g_what += "char " + std::to_string(character);
+                    schedule = [key](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, key.scan, key.character); };
+                }
+                break;
+            }
+            case 2: {  // any BIOS word, extended keys among them
+                const std::uint8_t scan = in.Next();
+                const std::uint8_t character = in.Next();
+                g_what += "word " + std::to_string(scan) + "/" + std::to_string(character);
+                schedule = [scan, character](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, scan, character); };
+                break;
+            }
+            default: {  // the mouse: a move, the buttons; now and then Ctrl-Break
+                const std::uint8_t what = in.Next();
+                if (what & 0x80) {
+                    const int dx = in.Signed(64);
+                    const int dy = in.Signed(64);
+                    g_what += "move " + std::to_string(dx) + "," + std::to_string(dy);
+                    schedule = [dx, dy](platform::HeadlessFrontEnd& fe, double t) { fe.Mouse_Move_At(t, dx, dy); };
+                } else if (what == 0x7F) {
+                    g_what += "Ctrl-Break";
+                    schedule = [](platform::HeadlessFrontEnd& fe, double t) { fe.Ctrl_Break_At(t); };
+                } else {
+                    const bool left = what & 1, right = what & 2;
+                    button_held = left || right;
+                    g_what += std::string("buttons ") + (left ? "L" : "-") + (right ? "R" : "-");
+                    schedule = [left, right](platform::HeadlessFrontEnd& fe, double t) {
+                        fe.Mouse_Buttons_At(t, left, right);
+                    };
+                }
+                break;
+            }
+        }
+        g_what += " @" + std::to_string(int(at)) + "; ";
+        events.emplace_back(at, std::move(schedule));
+    }
+
+    // Every key may take a beep's 150 ms and more; past that and a minute,
+    // a run with no button held must have come to wait for input.
+    const double busy_limit_ms = at + 30000 + 300.0 * double(events.size());
+    options.time_limit_us = std::uint64_t((busy_limit_ms + 30000) * 1000);
+    platform::HeadlessFrontEnd fe(options);
+    for (const auto& [t, schedule] : events) {
+        // Each event after a look at the fields as the program left them.
+        fe.Call_At(t, [&fe](platform::Machine&) { Check_Fields(std::uint64_t(fe.Now_Ms() * 1000)); });
+        schedule(fe, t);
+    }
+    const platform::ProgramResult result = fe.Run(shell::Apply_Main);
+    Check_Fields(std::uint64_t(fe.Now_Ms() * 1000));
+    if (result.input_exhausted) {
+        if (!button_held && fe.Now_Ms() > busy_limit_ms) {
+            Fail("still busy long after the last input, never waiting for more");
+        }
+    } else if (result.exit_status == 10) {
+        // Documented, but the forms define their fields right: only a heap
+        // run dry over many form runs could raise it.
+        Fail("ended with a field-engine error (exit status 10)");
+    } else if (result.exit_status != 0 && result.exit_status != 255) {
+        Fail("ended with exit status " + std::to_string(result.exit_status));
+    }
+    Check_Files(g_folder);
+    if (std::getenv("APPLY_FUZZ_SHOW")) {  // for looking at one input: what it did
+        std::fprintf(stderr, "events: %s\nended at %.0f ms, %s %d\n", g_what.c_str(), fe.Now_Ms(),
+                     result.input_exhausted ? "waiting for input" : "exit status", result.exit_status);
+        for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) {
+            std::fprintf(stderr, "saved %s (%ju bytes)\n", entry.path().filename().c_str(),
+                         std::uintmax_t(entry.file_size()));
+        }
+        for (int y = 1; y <= 25; ++y) std::fprintf(stderr, "|%s|\n", fe.Final_Screen().Row(y).c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,650 @@
+// apply in a real terminal (tmux) when things go wrong around it: a save
+// that cannot be done (a read-only folder, a full disk, the target name
+// being a folder, a link, a file without write permission, the folder
+// removed while the form is open), a paste of 10,000 characters into a
+// form, and the terminal failing under it (closed, not reading, resized in
+// the middle of a fade).
+//
+// Permissions mean nothing to root: run as root, the program is started as
+// the user nobody (setpriv) where a case needs them to hold.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "platform/tests/scratch_folder.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::terminal::testing::Shell_Quote;
+using platform::terminal::testing::TmuxSession;
+
+const std::string MenuPrompt = "Slap Enter Over Your Choice to Fill Out An App";
+const std::string FormStatus = "[ESC] QUiT TO MAiN";
+const std::string EarlierCoder = "Earlier Application\r\n\r\nof the same handle\r\n";
+const std::string EarlierCourier = "another applicant\r\n";
+
+std::string Contents(const fs::path& path) { return platform::testing::ScratchFolder::Contents_Of(path); }
+
+void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Is_Root() { return ::geteuid() == 0; }
+
+// A copy of the program that the user nobody can run, wherever the build
+// lies (a folder only root may enter, say); removed when the tests end.
+const std::string& Copy_For_Nobody() {
+    static const struct Copy {
+        fs::path folder;
+        std::string program;
+        Copy() {
+            char pattern[] = "/tmp/apply-faults-bin-XXXXXX";
+            folder = ::mkdtemp(pattern);
+            ::chmod(folder.c_str(), 0755);
+            program = (folder / "apply").string();
+            fs::copy_file(APPLY_PATH, program);
+            ::chmod(program.c_str(), 0755);
+        }
+        ~Copy() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } copy;
+    return copy.program;
+}
+
+// A folder of the test's own (a scratch folder anyone may write in), with
+// what lies in it listed for messages, and on request a small disk of its
+// own.
+class Folder {
+public:
+    Folder() { ::chmod(scratch_.Path().c_str(), 0777); }
+    ~Folder() {
+        if (mounted_) ::umount2(scratch_.Path().c_str(), MNT_DETACH);
+    }
+    const fs::path& Path() const { return scratch_.Path(); }
+    fs::path operator/(const std::string& name) const { return scratch_.Path() / name; }
+    // A tmpfs of Kib kibibytes over the folder; false when that is not
+    // allowed here.
+    bool Mount_Small_Disk(int kib) {
+        std::string options = "size=" + std::to_string(kib) + "k,mode=0777";
+        mounted_ = ::mount("tmpfs", Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted_;
+    }
+    // Fills the disk under the folder to the last byte.
+    void Fill() const {
+        int fd = ::open((Path() / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        char block[512] = {};
+        while (::write(fd, block, sizeof block) > 0) {
+        }
+        while (::write(fd, block, 1) > 0) {
+        }
+        ::close(fd);
+    }
+    // The names in the folder, each with its size or its kind.
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> names;
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(Path(), ignored)) {
+            std::string what = e.is_symlink() ? "link" : e.is_directory() ? "folder"
+                                                                           : std::to_string(e.file_size());
+            names[e.path().filename().string()] = what;
+        }
+        return names;
+    }
+    std::string Describe() const {
+        std::string out;
+        for (const auto& [name, what] : Listing()) out += " " + name + " (" + what + ")";
+        return out.empty() ? " nothing" : out;
+    }
+
+private:
+    platform::testing::ScratchFolder scratch_{"apply-faults"};
+    bool mounted_ = false;
+};
+
+class ApplyFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    }
+    // Starts apply in Folder (as nobody when the test runs as root and
+    // Ordinary_User is set) and waits for the menu.
+    static void Start(TmuxSession& tmux, const Folder& folder, bool ordinary_user, bool log_output = false) {
+        std::string env = "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor";
+        std::string program = APPLY_PATH;
+        if (ordinary_user && Is_Root()) {
+            env += " setpriv --reuid=65534 --regid=65534 --clear-groups";
+            program = Copy_For_Nobody();
+        }
+        tmux.Start(program, env, log_output);
+        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+    }
+    // From the menu: the coder form, the handle typed, F10.
+    static void Save_Coder(TmuxSession& tmux, const std::string& handle = "The Dark Lord") {
+        Open_Coder(tmux);
+        tmux.Send_Keys("-l " + Shell_Quote(handle));
+        ASSERT_TRUE(tmux.Wait_For(handle)) << tmux.Screen();
+        tmux.Send_Keys("F10");
+    }
+    static void Open_Coder(TmuxSession& tmux) {
+        tmux.Send_Keys("Enter");
+        ASSERT_TRUE(tmux.Wait_For(FormStatus)) << tmux.Screen();
+    }
+    // The program ended with the run time's report for Error and that
+    // status.
+    static void Expect_Run_Time_Error(const TmuxSession& tmux, int error) {
+        ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+        char report[32];
+        std::snprintf(report, sizeof report, "Runtime error %03d at ", error);
+        EXPECT_NE(tmux.Screen().find(report), std::string::npos) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), error) << tmux.Screen();
+    }
+    // Every name in Folder is one of Names: no temporary file is left.
+    static void Expect_Only(const Folder& folder, std::initializer_list<std::string> names) {
+        std::map<std::string, std::string> listing = folder.Listing();
+        for (const std::string& name : names) listing.erase(name);
+        EXPECT_TRUE(listing.empty()) << "left behind:" << folder.Describe();
+    }
+};
+
+TEST_F(ApplyFaults, ASaveIntoAReadOnlyFolderIsAccessDeniedAndLeavesItAsItWas) {
+    Folder folder;
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    ::chmod(folder.Path().c_str(), 0555);
+    TmuxSession tmux;
+    Start(tmux, folder, true);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ASaveOnAFullDiskIsDiskFullAndLeavesTheEarlierFile) {
+    Folder folder;
+    if (!folder.Mount_Small_Disk(64)) GTEST_SKIP() << "a small disk (tmpfs) cannot be mounted here (needs root)";
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    folder.Fill();
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 101);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor", "filler"});
+}
+
+TEST_F(ApplyFaults, ATargetThatIsAFolderIsAccessDeniedAndKeepsWhatItHolds) {
+    Folder folder;
+    fs::create_directory(folder / "TheD-cod.zor");
+    Put(folder / "TheD-cod.zor" / "inside.txt", EarlierCourier);
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_TRUE(fs::is_directory(folder / "TheD-cod.zor"));
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor" / "inside.txt"), EarlierCourier);
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkToAFullDeviceIsDiskFullAndStaysALink) {
+    Folder folder;
+    fs::create_symlink("/dev/full", folder / "TheD-cod.zor");
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 101);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    EXPECT_EQ(fs::read_symlink(folder / "TheD-cod.zor"), "/dev/full");
+    EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
+    Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkIntoAMissingFolderIsPathNotFound) {
+    Folder folder;
+    fs::create_symlink("gone/TheD-cod.zor", folder / "TheD-cod.zor");
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 3);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    Expect_Only(folder, {"TheD-cod.zor"});
+}
+
+TEST_F(ApplyFaults, ALinkToAFileSavesThroughItAndStaysALink) {
+    Folder folder;
+    fs::create_directory(folder / "real");
+    Put(folder / "real" / "answers", EarlierCoder);
+    fs::create_symlink("real/answers", folder / "TheD-cod.zor");
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Save_Coder(tmux);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt)) << "the save succeeds, the menu comes back\n" << tmux.Screen();
+    tmux.Send_Keys("M-x");
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "TheD-cod.zor"));
+    std::string expected = "The Dark Lord\r\n";
+    for (int i = 2; i <= 13; ++i) expected += "\r\n";
+    EXPECT_EQ(Contents(folder / "real" / "answers"), expected);
+    Expect_Only(folder, {"TheD-cod.zor", "real"});
+}
+
+TEST_F(ApplyFaults, AFileWithoutWritePermissionIsAccessDeniedAndStays) {
+    Folder folder;
+    Put(folder / "TheD-cod.zor", EarlierCoder);
+    ::chmod((folder / "TheD-cod.zor").c_str(), 0444);
+    TmuxSession tmux;
+    Start(tmux, folder, true);
+    Save_Coder(tmux);
+    Expect_Run_Time_Error(tmux, 5);
+    EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+    Expect_Only(folder, {"TheD-cod.zor"});
+}
+
+TEST_F(ApplyFaults, TheFolderRemovedWhileAFormIsOpenIsPathNotFound) {
+    Folder folder;
+    Put(folder / "Anot-cou.zor", EarlierCourier);
+    TmuxSession tmux;
+    Start(tmux, folder, false);
+    Open_Coder(tmux);
+    tmux.Send_Keys("-l 'The Dark Lord'");
+    ASSERT_TRUE(tmux.Wait_For("The Dark Lord")) << tmux.Screen();
+    fs::remove_all(folder.Path());
+    tmux.Send_Keys("F10");
+    Expect_Run_Time_Error(tmux, 3);
+    EXPECT_FALSE(fs::exists(folder.Path())) << "nothing is made where the folder was";
+}
+
+// The beeps the program has sent to the terminal so far (its output is
+// logged).
+std::size_t Bells(const TmuxSession& tmux) {
+    std::string log = Contents(tmux.Output_Log());
+    return std::size_t(std::count(log.begin(), log.end(), '\a'));
+}
+
+// The coder form's fields: ten of 21 characters, three of 75.
+int Coder_Width(int field) { return field <= 10 ? 21 : 75; }
+
+// One character of the paste: what the terminal sends (UTF-8), what the
+// program keeps (code page 437).
+struct PastedChar {
+    std::string sent;
+    char kept;
+};
+
+// A text of Length characters for round Round of field Field, each
+// different from its neighbours; letters and digits, with umlauts, a
+// fraction and line-drawing characters among them, which arrive as two or
+// three bytes (and are cut between reads now and then).  Not the line
+// character 196: typed, that is the end key F10.
+std::vector<PastedChar> Segment(int round, int field, int length) {
+    static const std::vector<PastedChar> kAlphabet = [] {
+        std::vector<PastedChar> chars;
+        for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
+            chars.push_back({std::string(1, c), c});
+        }
+        for (const PastedChar& c : {PastedChar{"\xC3\xA4", '\x84'}, PastedChar{"\xC3\xB6", '\x94'},
+                                    PastedChar{"\xC3\xBC", '\x81'}, PastedChar{"\xC3\x9F", '\xE1'},
+                                    PastedChar{"\xC2\xBD", '\xAB'}, PastedChar{"\xE2\x96\x91", '\xB0'},
+                                    PastedChar{"\xE2\x94\x82", '\xB3'}}) {
+            chars.push_back(c);
+        }
+        return chars;
+    }();
+    std::vector<PastedChar> text;
+    for (int i = 0; i < length; ++i) text.push_back(kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()]);
+    return text;
+}
+
+std::string Sent(const std::vector<PastedChar>& text) {
+    std::string bytes;
+    for (const PastedChar& c : text) bytes += c.sent;
+    return bytes;
+}
+
+std::string Kept(const std::vector<PastedChar>& text) {
+    std::string bytes;
+    for (const PastedChar& c : text) bytes += c.kept;
+    return bytes;
+}
+
+// 10,000 characters pasted into the coder form at once: round after round,
+// every field filled but for one place and emptied again with Backspace,
+// Tab to the next; in the last round each field filled to the full, and
+// characters left over typed into the full last field, where they beep.
+// Every key lost, doubled or out of order would leave another text in a
+// field.
+TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
+    std::vector<PastedChar> paste;
+    const auto add = [&paste](const std::vector<PastedChar>& text) { paste.insert(paste.end(), text.begin(), text.end()); };
+    const std::vector<PastedChar> tab{{"\t", '\t'}}, backspace{{"\x7f", '\x7f'}};
+    int round = 0;
+    const auto round_length = [] {
+        int n = 0;
+        for (int f = 1; f <= 13; ++f) n += 2 * (Coder_Width(f) - 1) + 1;
+        return n;
+    };
+    int last_round = 0;
+    for (int f = 1; f <= 13; ++f) last_round += Coder_Width(f) + (f < 13 ? 1 : 0);
+    // Made up to 10,000 first by a character typed and taken back in the
+    // first field, over and over, leaving three or four that do not fit.
+    const int rounds = (10000 - last_round) / round_length();
+    const int padding = (10000 - last_round - rounds * round_length() - 3) / 2;
+    for (int i = 0; i < padding; ++i) {
+        add(Segment(i, 0, 1));
+        add(backspace);
+    }
+    for (; round < rounds; ++round) {
+        for (int f = 1; f <= 13; ++f) {
+            add(Segment(round, f, Coder_Width(f) - 1));
+            for (int i = 1; i < Coder_Width(f); ++i) add(backspace);
+            add(tab);
+        }
+    }
+    std::map<int, std::vector<PastedChar>> expected;
+    for (int f = 1; f <= 13; ++f) {
+        expected[f] = Segment(round, f, Coder_Width(f));
+        add(expected[f]);
+        if (f < 13) add(tab);
+    }
+    const std::size_t overflow = 10000 - paste.size();
+    ASSERT_GE(overflow, 3u);
+    for (std::size_t i = 0; i < overflow; ++i) add({{"!", '!'}});
+    ASSERT_EQ(paste.size(), 10000u);
+
+    Folder folder;
+    const std::string paste_file = (folder / "paste").string();
+    Put(paste_file, Sent(paste));
+    TmuxSession tmux;
+    Start(tmux, folder, false, true);
+    Open_Coder(tmux);
+    const std::size_t bells_before = Bells(tmux);
+    tmux.Tmux("load-buffer -b burst " + Shell_Quote(paste_file));
+    fs::remove(paste_file);
+    tmux.Tmux("paste-buffer -r -d -b burst -t main");
+    // Once the last field shows its text, the screen holds every field.
+    ASSERT_TRUE(tmux.Wait_For(Sent(expected[13]), 60000)) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * int(overflow)));
+    const std::string screen = tmux.Screen();
+    for (int f = 1; f <= 13; ++f) {
+        EXPECT_NE(screen.find("[" + Sent(expected[f]) + "]"), std::string::npos) << "field " << f << "\n" << screen;
+    }
+    EXPECT_EQ(Bells(tmux) - bells_before, overflow) << "a beep for each character that did not fit";
+    tmux.Send_Keys("F10");
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 10000)) << tmux.Screen();
+    std::string file;
+    for (int f = 1; f <= 13; ++f) file += Kept(expected[f]) + "\r\n";
+    const std::vector<PastedChar> prefix(expected[1].begin(), expected[1].begin() + 4);
+    const std::string name = Sent(prefix) + "-cod.zor";
+    EXPECT_EQ(Contents(folder / name), file);
+    Expect_Only(folder, {name});
+    tmux.Send_Keys("M-x");
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+}
+
+// ----- the terminal failing under the program -----
+
+// What a capture with escapes shows, cell by cell: each cell's glyph and
+// its colours and attributes as tmux holds them, each row filled out to
+// Columns with blanks in the default colours (tmux leaves trailing blanks
+// out, and writes the pens of cells past them or not, as they were last
+// touched).
+std::vector<std::string> Visible(const std::string& capture, std::size_t columns = 80) {
+    std::vector<std::string> rows(1);
+    std::vector<std::size_t> cells(1, 0);
+    std::string fg = "fg", bg = "bg", attributes;
+    const auto pen_now = [&] { return fg + "/" + bg + attributes; };
+    for (std::size_t i = 0; i < capture.size();) {
+        const auto c = static_cast<unsigned char>(capture[i]);
+        if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = capture.find_first_of("ABCDEFGHJKSTfhlmrsu", i + 2);
+            if (end == std::string::npos) break;
+            if (capture[end] == 'm') {
+                std::vector<int> p;
+                std::istringstream params(capture.substr(i + 2, end - i - 2));
+                for (std::string part; std::getline(params, part, ';');) p.push_back(part.empty() ? 0 : std::stoi(part));
+                if (p.empty()) p.push_back(0);
+                for (std::size_t k = 0; k < p.size(); ++k) {
+                    if (p[k] == 0) fg = "fg", bg = "bg", attributes.clear();
+                    else if (p[k] == 39) fg = "fg";
+                    else if (p[k] == 49) bg = "bg";
+                    else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+                        (p[k] == 38 ? fg : bg) = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," +
+                                                 std::to_string(p[k + 4]);
+                        k += 4;
+                    } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+                        (p[k] == 38 ? fg : bg) = "#" + std::to_string(p[k + 2]);
+                        k += 2;
+                    } else {
+                        attributes += ";" + std::to_string(p[k]);
+                    }
+                }
+            }
+            i = end + 1;
+        } else if (c == '\n') {
+            rows.emplace_back();
+            cells.push_back(0);
+            ++i;
+        } else {
+            const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const std::string glyph = capture.substr(i, n);
+            // A blank shows only its background.
+            rows.back() += "[" + glyph + " " + (glyph == " " ? "-/" + bg + attributes : pen_now()) + "]";
+            ++cells.back();
+            i += n;
+        }
+    }
+    std::string blank_row;
+    for (std::size_t k = 0; k < columns; ++k) blank_row += "[  -/bg]";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (; cells[r] < columns; ++cells[r]) rows[r] += "[  -/bg]";
+    }
+    while (!rows.empty() && rows.back() == blank_row) rows.pop_back();
+    return rows;
+}
+
+// The first row in which two pictures differ, both ways, for messages.
+std::string First_Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t row = 0; row < std::max(a.size(), b.size()); ++row) {
+        const std::string ra = row < a.size() ? a[row] : "", rb = row < b.size() ? b[row] : "";
+        if (ra != rb) return "row " + std::to_string(row + 1) + ":\n  " + ra + "\n  " + rb;
+    }
+    return "none";
+}
+
+// CPU time the process has used, in clock ticks; -1 once it is gone.
+long Cpu_Ticks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// True once process Pid has ended (gone, or a zombie nobody reaps).
+bool Ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    return line.compare(line.rfind(')') + 1, 3, " Z ") == 0;
+}
+
+// The system call process Pid waits in (1 is write on x86-64), -1 if none.
+long Waiting_In(int pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number;
+}
+
+// Milliseconds until process Pid ends, at most Limit_Ms (then Limit_Ms).
+int Ms_Until_Ended(int pid, int limit_ms) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                         .count());
+        if (Ended(pid) || ms >= limit_ms) return ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The terminal goes away under a form with unsaved answers: a hang-up
+// sent, the terminal closed (its server killed), and the terminal closed
+// under a program started with hang-ups ignored, which then sees its
+// reads fail (EIO).  Each time it ends at once, without spinning, and the
+// earlier application is left as it was.
+TEST_F(ApplyFaults, WhenTheTerminalGoesItEndsAtOnceAndLeavesTheEarlierFiles) {
+    enum class Fault { HangUpSignal, TerminalClosed, TerminalClosedHangUpIgnored };
+    for (Fault fault : {Fault::HangUpSignal, Fault::TerminalClosed, Fault::TerminalClosedHangUpIgnored}) {
+        SCOPED_TRACE(int(fault));
+        Folder folder;
+        Put(folder / "TheD-cod.zor", EarlierCoder);
+        TmuxSession tmux;
+        std::string env = "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor";
+        if (fault == Fault::TerminalClosedHangUpIgnored) env += " sh -c 'trap \"\" HUP; exec \"$0\"'";
+        tmux.Start(APPLY_PATH, env);
+        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+        const int pid = tmux.Pid();
+        Open_Coder(tmux);
+        tmux.Send_Keys("-l 'The Dark Lord'");
+        ASSERT_TRUE(tmux.Wait_For("The Dark Lord")) << tmux.Screen();
+        const long ticks = Cpu_Ticks(pid);
+        if (fault == Fault::HangUpSignal) {
+            ASSERT_EQ(::kill(pid, SIGHUP), 0);
+        } else {
+            tmux.Tmux("kill-server");
+        }
+        const int ms = Ms_Until_Ended(pid, 3000);
+        EXPECT_LT(ms, 1000) << "still running after the terminal went";
+        const long used = Cpu_Ticks(pid);
+        if (used >= 0) {
+            EXPECT_LE(used - ticks, 20) << "CPU spent after the terminal went (ticks)";
+        }
+        if (!Ended(pid)) ::kill(pid, SIGKILL);
+        EXPECT_EQ(Contents(folder / "TheD-cod.zor"), EarlierCoder);
+        Expect_Only(folder, {"TheD-cod.zor"});
+    }
+}
+
+// Keys that repaint whole screens again and again: the coder form opened,
+// a handle typed and saved (F10) ten times, then the form opened once more
+// and a last handle typed.  No bare Esc: where reads are held up, an Esc
+// and the key after it arrive together and read as Alt and that key.
+void Busy_Keys(TmuxSession& tmux) {
+    for (char run = 'A'; run <= 'J'; ++run) {
+        tmux.Send_Keys("Enter");
+        tmux.Send_Keys(std::string("-l Run") + run);
+        tmux.Send_Keys("F10");
+    }
+    tmux.Send_Keys("Enter");
+    tmux.Send_Keys("-l 'Last State'");
+}
+
+// The terminal stops reading (the relay between it and the program holds
+// the program's output back) while the program repaints whole screens;
+// once it reads again, it shows the screen's last state exactly as a
+// terminal that never stopped, and the program saved the same files.
+TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) {
+    Folder reference_folder, folder;
+    TmuxSession reference, tmux;
+    Start(reference, reference_folder, false);
+    Busy_Keys(reference);
+    ASSERT_TRUE(reference.Wait_For("Last State", 10000)) << reference.Screen();
+
+    const std::string child_pid_file = folder.Path().string() + ".pid";
+    tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
+                               Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+    const int relay = tmux.Pid();
+    int program = 0;
+    std::ifstream(child_pid_file) >> program;
+    fs::remove(child_pid_file);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(relay, SIGUSR1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string frozen = tmux.Screen();
+    Busy_Keys(tmux);
+    // The program comes to wait in a write the terminal does not take.
+    bool blocked = false;
+    for (int i = 0; i < 300 && !blocked; ++i) {
+        blocked = Waiting_In(program) == 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(blocked) << "the program never waited on the terminal";
+    EXPECT_EQ(tmux.Screen(), frozen) << "the terminal showed nothing new while it did not read";
+    ASSERT_EQ(::kill(relay, SIGUSR2), 0);
+    ASSERT_TRUE(tmux.Wait_For("Last State", 15000)) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
+    EXPECT_EQ(folder.Listing(), reference_folder.Listing());
+    for (char run = 'A'; run <= 'J'; ++run) {
+        const std::string name = std::string("Run") + run + "-cod.zor";
+        EXPECT_EQ(Contents(folder / name), Contents(reference_folder / name)) << name;
+    }
+    // The coder form takes no Alt-X: back to the menu first.
+    for (TmuxSession* session : {&reference, &tmux}) {
+        session->Send_Keys("Escape");
+        EXPECT_TRUE(session->Wait_For(MenuPrompt)) << session->Screen();
+        session->Send_Keys("M-x");
+        EXPECT_TRUE(session->Wait_For_End(8000)) << session->Screen();
+        EXPECT_EQ(session->Exit_Status(), 0);
+    }
+}
+
+// The terminal resized, smaller and then larger and back, while the exit
+// sequence fades out and in: the picture it ends with is the one a
+// terminal left alone shows.
+TEST_F(ApplyFaults, AResizeDuringAFadeLeavesTheRightPicture) {
+    Folder reference_folder, folder;
+    TmuxSession reference, tmux;
+    Start(reference, reference_folder, false);
+    Start(tmux, folder, false);
+    reference.Send_Keys("M-x");
+    tmux.Send_Keys("M-x");
+    const struct {
+        int after_ms, columns, rows;
+    } resizes[] = {{60, 60, 20}, {120, 100, 30}, {100, 80, 25}};
+    for (const auto& r : resizes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(r.after_ms));
+        tmux.Tmux("resize-window -t main -x " + std::to_string(r.columns) + " -y " + std::to_string(r.rows));
+    }
+    const bool still_fading = tmux.Screen().find("STATUS=") == std::string::npos;
+    ASSERT_TRUE(reference.Wait_For_End(8000)) << reference.Screen();
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_TRUE(still_fading) << "the resizes came after the end";
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
+}
+
+}  // namespace
+}  // namespace shell

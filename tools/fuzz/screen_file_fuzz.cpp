@@ -1,0 +1,149 @@
+// Fuzz target: the screen file reader (what screen_image_gen builds the
+// program's screens from) on any text.
+//
+// What must hold:
+// - nothing crashes or hangs, nothing is reported by the sanitizers;
+// - a fault is reported as "<file>:<line>: error: <message>", naming one
+//   of the input's lines, in printable text;
+// - a comment line put before the input changes nothing but moves the
+//   reported line by one; CR LF line ends read like LF;
+// - no table comes from a file that does not say exactly that table: a
+//   screen read is written back as a screen file and must read back the
+//   same, and so must any screen made of the input's bytes.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/pc/cp437.h"
+#include "tools/fuzz/reader_checks.h"
+#include "tools/screen_file.h"
+
+namespace {
+
+using generator::ScreenCells;
+using reader_fuzz::Fail;
+
+const std::string kPath = "fuzz.screen";
+
+std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    return generator::readScreenImage(in, kPath, error);
+}
+
+void Append_Utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Image as a screen file: a colour letter per attribute, each code as its
+// glyph, or as an alias in the private use area where the glyph does not
+// read back as that code. Nothing when the image has more attributes than
+// there are colour letters.
+std::optional<std::string> Write_Screen(const ScreenCells& image) {
+    std::map<std::uint8_t, char> letters;
+    char next = '!';
+    std::string legend = "[legend]\n", glyphs = "[glyphs]\n";
+    bool aliases[256] = {};
+    for (std::size_t i = 0; i < image.size(); i += 2) {
+        const std::uint8_t attribute = image[i + 1];
+        if (!letters.count(attribute)) {
+            if (next > '~') return std::nullopt;
+            letters[attribute] = next;
+            char hex[16];
+            std::snprintf(hex, sizeof hex, " = %02X ; a note\n", attribute);
+            legend += std::string(1, next) + hex;
+            next = char(next + 1 == ';' ? next + 2 : next + 1);
+        }
+        const std::uint8_t code = image[i];
+        if (platform::terminal::Unicode_To_Cp437(platform::terminal::Cp437_To_Unicode(code)) != code &&
+            !aliases[code]) {
+            aliases[code] = true;
+            Append_Utf8(glyphs, 0xE000 + code);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " = %02x\n", code);
+            glyphs += hex;
+        }
+    }
+    std::string characters = "[characters]\n", colours = "[colours]\n";
+    for (int y = 0; y < 25; ++y) {
+        characters += '|';
+        colours += '|';
+        for (int x = 0; x < 80; ++x) {
+            const std::size_t at = std::size_t((y * 80 + x) * 2);
+            const std::uint8_t code = image[at];
+            Append_Utf8(characters, aliases[code] ? 0xE000 + code : platform::terminal::Cp437_To_Unicode(code));
+            colours += letters[image[at + 1]];
+        }
+        characters += "|\n";
+        colours += "|  ; row " + std::to_string(y + 1) + "\n";
+    }
+    // The sections in an order of their own, with a comment between.
+    return "; written back\n" + colours + glyphs + "\n; and\n" + characters + legend;
+}
+
+void Check_Round_Trip(const ScreenCells& image, const char* what) {
+    const std::optional<std::string> text = Write_Screen(image);
+    if (!text) return;
+    std::string error;
+    const std::optional<ScreenCells> again = Read(*text, error);
+    if (!again) Fail(std::string(what) + " written back does not read", error + "\n" + *text);
+    if (*again != image) Fail(std::string(what) + " written back reads as another screen", *text);
+}
+
+std::string With_Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const std::optional<ScreenCells> image = Read(text, error);
+
+    std::string shifted_error;
+    const std::optional<ScreenCells> shifted = Read("; a comment first\n" + text, shifted_error);
+    if (image.has_value() != shifted.has_value() || (image && *image != *shifted)) {
+        Fail("a comment line before the input changes what it reads as", error + "\n" + shifted_error);
+    }
+    std::string crlf_error;
+    const std::optional<ScreenCells> crlf = Read(With_Crlf(text), crlf_error);
+    if (text.find('\r') == std::string::npos &&
+        (image.has_value() != crlf.has_value() || (image && *image != *crlf) || error != crlf_error)) {
+        Fail("CR LF line ends read otherwise than LF", error + "\n" + crlf_error);
+    }
+
+    if (!image) {
+        std::string message, shifted_message;
+        const int line = reader_fuzz::Check_Report(error, kPath, text, message);
+        const int shifted_line =
+            reader_fuzz::Check_Report(shifted_error, kPath, "; a comment first\n" + text, shifted_message);
+        if (shifted_line != line + 1) Fail("the reported line does not follow the input", error + "\n" + shifted_error);
+        (void)shifted_message;
+    } else {
+        Check_Round_Trip(*image, "a screen read");
+    }
+
+    // Any screen, made of the input's bytes, reads back from its file.
+    if (size > 0) {
+        ScreenCells made;
+        for (std::size_t i = 0; i < made.size(); ++i) made[i] = data[i % size];
+        Check_Round_Trip(made, "a screen of the input's bytes");
+    }
+    return 0;
+}
