@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,31 +45,32 @@ inline std::string Output_Of(const std::string& command) {
 // A private X server for the tests of one fixture.
 class Xvfb {
 public:
+    // Xvfb picks a free display itself and tells its number on a pipe, so
+    // servers started by tests running side by side never meet.
     bool Start() {
-        for (int display = 90 + getpid() % 100; display < 400; display += 7) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
-            pid_ = fork();
-            if (pid_ == 0) {
-                int null = open("/dev/null", O_RDWR);
-                dup2(null, 1);
-                dup2(null, 2);
-                std::string name = ":";
-                name += std::to_string(display);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists(socket)) {
-                    name_.assign(1, ':');
-                    name_.append(std::to_string(display));
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) {
+            Stop();
+            return false;
+        }
+        name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        return true;
     }
     void Stop() {
         if (pid_ > 0) {
