@@ -20,22 +20,6 @@ const std::vector<std::string> ItemTexts = {
     "DiSTRO   - Apply to ZOR as a Distro",   "HQ BOARD - Apply to ZOR as a HQ Board",
 };
 
-const ScreenSnapshot Menu_Image{.cells = MenuScreen};
-
-// The item the bar stands on in S (0: none or more than one).
-int Bar_Item(const ScreenSnapshot& s) {
-    int found = 0;
-    for (int item = 1; item <= 6; ++item) {
-        if (s.Attr(23, 16 + item) == 0x1F) {
-            if (found) return 0;
-            found = item;
-        }
-    }
-    return found;
-}
-
-bool Menu_Shown(const ScreenSnapshot& s) { return s.Row(1) == Menu_Image.Row(1) && Bar_Item(s) != 0; }
-
 class MainMenu : public WholeRun {};
 
 TEST_F(MainMenu, ScreenItemsBarAndStatusLine) {

@@ -17,6 +17,7 @@
 #include "platform/run_time/program.h"
 #include "platform/tests/scratch_folder.h"
 #include "shell/apply.h"
+#include "shell/main_menu.h"
 #include "vga/char_set.h"
 
 namespace shell::testing {
@@ -44,6 +45,24 @@ inline bool Shows(const ScreenSnapshot& s, const screen::ScreenImage& image) {
 }
 
 inline int Largest(const std::array<std::uint8_t, 768>& dac) { return *std::max_element(dac.begin(), dac.end()); }
+
+// The main menu's own screen, as a snapshot.
+inline const ScreenSnapshot Menu_Image{.cells = MenuScreen};
+
+// The item the bar stands on in S (0: none or more than one).
+inline int Bar_Item(const ScreenSnapshot& s) {
+    int found = 0;
+    for (int item = 1; item <= 6; ++item) {
+        if (s.Attr(23, 16 + item) == 0x1F) {
+            if (found) return 0;
+            found = item;
+        }
+    }
+    return found;
+}
+
+// The menu is up: its title row and one bar.
+inline bool Menu_Shown(const ScreenSnapshot& s) { return s.Row(1) == Menu_Image.Row(1) && Bar_Item(s) != 0; }
 
 // A fixture that runs apply in a fresh temporary folder and remembers how
 // many keys were still waiting when it ended.

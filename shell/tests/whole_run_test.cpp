@@ -14,21 +14,6 @@ namespace {
 
 using namespace shell::testing;
 
-const ScreenSnapshot Menu_Image{.cells = MenuScreen};
-
-int Bar_Item(const ScreenSnapshot& s) {
-    int found = 0;
-    for (int item = 1; item <= 6; ++item) {
-        if (s.Attr(23, 16 + item) == 0x1F) {
-            if (found) return 0;
-            found = item;
-        }
-    }
-    return found;
-}
-
-bool Menu_Shown(const ScreenSnapshot& s) { return s.Row(1) == Menu_Image.Row(1) && Bar_Item(s) != 0; }
-
 // A form's background shows: its labels and boxes on rows 9-23 (the fields
 // over the boxes show dots while empty, as the boxes do).
 bool Form_Shown(const ScreenSnapshot& s, const forms::FormDefinition& form) {
