@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "forms/tests/forms_test_support.h"
 
 namespace forms {
 namespace {
@@ -26,15 +27,8 @@ std::string Text(const ScreenImage& s, int x, int y, int n) {
     return t;
 }
 
-struct Named {
-    const char* name;
-    const FormDefinition* form;
-};
-const Named AllForms[] = {{"coder", &CoderForm},
-                          {"courier", &CourierForm},
-                          {"member", &MemberForm},
-                          {"distro", &DistroForm},
-                          {"hq", &HqForm}};
+using testing::AllForms;
+using testing::Named;
 
 constexpr std::uint8_t White = 0x0F, LightGrey = 0x07, DarkGrey = 0x08, Cyan = 0x03, LightCyan = 0x0B;
 constexpr std::uint8_t MiddleDot = 250, HardBlank = 255;

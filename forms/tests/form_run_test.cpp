@@ -17,15 +17,8 @@ using testing::Crlf_Lines;
 using testing::InFolder;
 using testing::Run_With_Services;
 
-struct Named {
-    const char* name;
-    const FormDefinition* form;
-};
-const Named AllForms[] = {{"coder", &CoderForm},
-                          {"courier", &CourierForm},
-                          {"member", &MemberForm},
-                          {"distro", &DistroForm},
-                          {"hq", &HqForm}};
+using testing::AllForms;
+using testing::Named;
 
 class FormRuns : public InFolder {
 protected:

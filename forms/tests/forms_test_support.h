@@ -36,6 +36,17 @@ inline platform::ProgramResult Run_With_Services(platform::HeadlessFrontEnd& fe,
     });
 }
 
+// The five forms, each with its name for the tests' messages.
+struct Named {
+    const char* name;
+    const FormDefinition* form;
+};
+inline const Named AllForms[] = {{"coder", &CoderForm},
+                                 {"courier", &CourierForm},
+                                 {"member", &MemberForm},
+                                 {"distro", &DistroForm},
+                                 {"hq", &HqForm}};
+
 // A test whose current directory is a fresh empty folder.
 class InFolder : public ::testing::Test {
 protected:

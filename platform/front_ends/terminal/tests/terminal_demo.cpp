@@ -23,6 +23,7 @@
 #include "platform/front_ends/program_entry.h"
 #include "platform/run_time/run_time_error.h"
 #include "platform/front_ends/terminal/tests/demo_fields.h"
+#include "platform/tests/demo_screen.h"
 
 namespace {
 
@@ -30,23 +31,9 @@ using platform::InterruptRegisters;
 using platform::Machine;
 using namespace platform::terminal::testing;
 
-void Put(int x, int y, std::uint8_t character, std::uint8_t attribute) {
-    Machine& m = platform::The_Machine();
-    std::uint16_t offset = std::uint16_t(((y - 1) * 80 + (x - 1)) * 2);
-    m.Poke(0xB800, offset, character);
-    m.Poke(0xB800, std::uint16_t(offset + 1), attribute);
-}
-
-void Put_Text(int x, int y, std::string_view text, std::uint8_t attribute) {
-    for (char c : text) Put(x++, y, std::uint8_t(c), attribute);
-}
-
-std::uint16_t Read_Bios_Key() {
-    InterruptRegisters r;
-    r.AX = 0x0000;
-    platform::The_Machine().Call_Interrupt(0x16, r);
-    return r.AX;
-}
+using platform::testing::Put;
+using platform::testing::Put_Text;
+using platform::testing::Read_Bios_Key;
 
 void Fade(bool out) {
     Machine& m = platform::The_Machine();

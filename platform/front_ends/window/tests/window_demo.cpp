@@ -22,29 +22,16 @@
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
+#include "platform/tests/demo_screen.h"
 
 namespace {
 
 using platform::InterruptRegisters;
 using platform::Machine;
 
-void Put(int x, int y, std::uint8_t character, std::uint8_t attribute) {
-    Machine& m = platform::The_Machine();
-    const std::uint16_t offset = std::uint16_t(((y - 1) * 80 + (x - 1)) * 2);
-    m.Poke(0xB800, offset, character);
-    m.Poke(0xB800, std::uint16_t(offset + 1), attribute);
-}
-
-void Put_Text(int x, int y, std::string_view text, std::uint8_t attribute) {
-    for (char c : text) Put(x++, y, std::uint8_t(c), attribute);
-}
-
-std::uint16_t Read_Bios_Key() {
-    InterruptRegisters r;
-    r.AX = 0x0000;
-    platform::The_Machine().Call_Interrupt(0x16, r);
-    return r.AX;
-}
+using platform::testing::Put;
+using platform::testing::Put_Text;
+using platform::testing::Read_Bios_Key;
 
 void Beep() {
     platform::Sound(750);
