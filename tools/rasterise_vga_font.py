@@ -1,9 +1,18 @@
 #!/usr/bin/python3
-"""Rasterise the standard VGA 8x16 text-mode font into a glyph art file.
+"""Rasterise the standard VGA 8x16 text-mode font and its 9-dot alternates into glyph art files.
 
 Reads the pixel outline font Px_IBM_VGA8.ttf (Debian package fonts-pc) and
 writes the 256 glyphs of code page 437 in the text format read by
 tools/glyph_table_gen (see the header of the file written).
+
+Px_IBM_VGA9.ttf, beside it, is the same ROM drawn in 9-dot cells: the ninth
+column as the hardware adds it (blank, or pixel 8 repeated for the line
+graphics C0h..DFh), and at some codes the alternate shape the BIOS loads
+over the 8x16 glyph for 9-dot text modes. The script compares the left 8
+columns of every glyph with the 8-dot font, checks that the ninth column is
+what the hardware would draw, and writes the codes that differ, with their
+alternate shapes, to a second glyph art file. It stops if those codes are
+not the nineteen expected ones.
 
 The font is drawn on an 8x16 pixel grid: 16 pixels span unitsPerEm, row 0
 starts at the ascent line, and every contour is made of axis-aligned pixel
@@ -13,7 +22,9 @@ winding rule), which reproduces the grid exactly.
 Usage (Debian's python3 with python3-fonttools):
     /usr/bin/python3 tools/rasterise_vga_font.py \
         [--font /usr/share/fonts/pc/Px_IBM_VGA8.ttf] \
-        [--output platform/pc/font/vga_8x16.glyphs]
+        [--output platform/pc/font/vga_8x16.glyphs] \
+        [--nine-dot-font /usr/share/fonts/pc/Px_IBM_VGA9.ttf] \
+        [--alternates-output platform/pc/font/vga_9dot_alternates.glyphs]
 """
 
 import argparse
@@ -23,8 +34,17 @@ from fontTools.ttLib import TTFont
 
 DEFAULT_FONT = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf"
 DEFAULT_OUTPUT = "platform/pc/font/vga_8x16.glyphs"
+DEFAULT_NINE_DOT_FONT = "/usr/share/fonts/pc/Px_IBM_VGA9.ttf"
+DEFAULT_ALTERNATES_OUTPUT = "platform/pc/font/vga_9dot_alternates.glyphs"
 
 WIDTH = 8
+NINE_DOT_WIDTH = 9
+
+# The codes whose 9-dot shape is not the 8x16 glyph.
+ALTERNATE_CODES = [0x1D, 0x30, 0x4D, 0x54, 0x56, 0x57, 0x58, 0x59, 0x5A,
+                   0x6D, 0x76, 0x77, 0x78, 0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC]
+# Codes whose ninth column repeats pixel 8 (line graphics).
+LINE_GRAPHICS = range(0xC0, 0xE0)
 HEIGHT = 16
 
 # The PC shows pictures, not control functions, at codes 01h..1Fh and 7Fh.
@@ -86,7 +106,8 @@ def inside(x, y, contours):
 
 
 class Rasteriser:
-    def __init__(self, path):
+    def __init__(self, path, width=WIDTH):
+        self.width = width
         self.font = TTFont(path)
         self.cmap = self.font.getBestCmap()
         self.glyf = self.font["glyf"]
@@ -112,15 +133,16 @@ class Rasteriser:
                 if px % self.unit or py % self.unit:
                     raise SystemExit(f"glyph {name}: point ({px}, {py}) "
                                      "off the pixel grid")
-                if not (0 <= px <= WIDTH * self.unit and
+                if not (0 <= px <= self.width * self.unit and
                         self.top - HEIGHT * self.unit <= py <= self.top):
                     raise SystemExit(f"glyph {name}: point ({px}, {py}) "
-                                     "outside the 8x16 cell")
+                                     f"outside the {self.width}x16 cell")
             result.append(points)
         return result
 
     def rows(self, code):
-        """The 16 row bytes of a code, row 0 first, bit 7 leftmost."""
+        """The 16 rows of a code, row 0 first, the leftmost pixel the top
+        bit (bit 7 of a byte for the 8-dot font, bit 8 for the 9-dot one)."""
         cp = code_point(code)
         if cp is None:
             return [0] * HEIGHT
@@ -131,10 +153,10 @@ class Rasteriser:
         for r in range(HEIGHT):
             y = self.top - r * self.unit - self.unit / 2
             byte = 0
-            for c in range(WIDTH):
+            for c in range(self.width):
                 x = c * self.unit + self.unit / 2
                 if inside(x, y, contours):
-                    byte |= 0x80 >> c
+                    byte |= 1 << (self.width - 1 - c)
             rows.append(byte)
         return rows
 
@@ -170,6 +192,65 @@ HEADER = """\
 """
 
 
+ALTERNATES_HEADER = """\
+; The 9-dot alternates of the standard VGA 8x16 font: the shapes redrawn for
+; 9-dot cells, which the BIOS loads over the 8x16 set at a text-mode set with
+; 9-dot cells.
+;
+; Source: Px_IBM_VGA9.ttf from the Debian package fonts-pc (the 9-dot
+; rendering of the same ROM as Px_IBM_VGA8.ttf, left 8 columns),
+; "The Ultimate Oldschool PC Font Pack" by VileR, licence CC BY-SA 4.0.
+; Written by tools/rasterise_vga_font.py; see README.md beside this file.
+; Format: as vga_8x16.glyphs.
+"""
+
+
+def glyph_art(header, glyphs):
+    """Glyph art text of (code, row bytes) pairs."""
+    lines = [header]
+    for code, rows in glyphs:
+        lines.append(header_line(code) + "\n")
+        for byte in rows:
+            lines.append("".join("#" if byte & (0x80 >> c) else "."
+                                 for c in range(WIDTH)) + "\n")
+        lines.append("\n")
+    return "".join(lines).rstrip("\n") + "\n"
+
+
+def write(path, text):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write(text)
+
+
+def alternates(glyphs, nine_dot):
+    """The (code, rows) of the 9-dot glyphs whose left 8 columns differ from
+    the 8-dot ones; None after reporting a ninth column the hardware would
+    not draw or a set of codes other than the expected."""
+    found = []
+    ok = True
+    for code in range(256):
+        rows9 = nine_dot.rows(code)
+        left = [row >> 1 for row in rows9]
+        ninth = [row & 1 for row in rows9]
+        wanted = ([byte & 1 for byte in left] if code in LINE_GRAPHICS
+                  else [0] * HEIGHT)
+        if ninth != wanted:
+            print(f"code {code:02X}h: the ninth column is not the "
+                  "hardware's", file=sys.stderr)
+            ok = False
+        if left != glyphs[code]:
+            found.append((code, left))
+    codes = [code for code, _ in found]
+    if codes != ALTERNATE_CODES:
+        print("the 9-dot font differs at " +
+              " ".join(f"{code:02X}h" for code in codes) +
+              ", expected " +
+              " ".join(f"{code:02X}h" for code in ALTERNATE_CODES),
+              file=sys.stderr)
+        ok = False
+    return found if ok else None
+
+
 def header_line(code):
     if 33 <= code <= 126:
         return f"code {code} '{chr(code)}'"
@@ -180,6 +261,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--font", default=DEFAULT_FONT)
     parser.add_argument("--output", default=DEFAULT_OUTPUT)
+    parser.add_argument("--nine-dot-font", default=DEFAULT_NINE_DOT_FONT)
+    parser.add_argument("--alternates-output",
+                        default=DEFAULT_ALTERNATES_OUTPUT)
     args = parser.parse_args()
 
     raster = Rasteriser(args.font)
@@ -193,16 +277,12 @@ def main():
             failed = True
     if failed:
         return 1
+    found = alternates(glyphs, Rasteriser(args.nine_dot_font, NINE_DOT_WIDTH))
+    if found is None:
+        return 1
 
-    lines = [HEADER]
-    for code, rows in enumerate(glyphs):
-        lines.append(header_line(code) + "\n")
-        for byte in rows:
-            lines.append("".join("#" if byte & (0x80 >> c) else "."
-                                 for c in range(WIDTH)) + "\n")
-        lines.append("\n")
-    with open(args.output, "w", encoding="ascii", newline="\n") as out:
-        out.write("".join(lines).rstrip("\n") + "\n")
+    write(args.output, glyph_art(HEADER, enumerate(glyphs)))
+    write(args.alternates_output, glyph_art(ALTERNATES_HEADER, found))
     return 0
 
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "platform/pc/font/standard_font.h"
+#include "platform/pc/vga_draw.h"
 #include "platform/run_time/console.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/run_time/program.h"
@@ -148,12 +150,47 @@ TEST(HistoryRun, EndsWithItsScreenAtTheStartUpPaletteAndTheCursorOnRow25)
         EXPECT_EQ(end.cursor_row, 25);
         EXPECT_TRUE(end.cursor_visible);
         EXPECT_EQ(run.cursor_shape, 0x0506);
-        // The BIOS draws an 8-line shape low in the 16-line cell.
-        EXPECT_EQ(end.cursor_start, 12);
-        EXPECT_EQ(end.cursor_end, 13);
+        // The BIOS draws the 8-line shape as the 16-line cell's underline.
+        EXPECT_EQ(end.cursor_start, 13);
+        EXPECT_EQ(end.cursor_end, 14);
         EXPECT_EQ(run.front_end.Final_Display().dac.rgb, run.start_palette);
         EXPECT_FALSE(run.key_waiting_at_end);
     }
+}
+
+// The last frame is drawn in the BIOS font of a 9-dot mode: the letters
+// and digits redrawn for 9-dot cells ('V', 'W', 'Z', 'T', '0', ...) show
+// their alternate shapes, every other cell the 8x16 glyph.
+TEST(HistoryRun, TheLastFrameShowsTheNineDotAlternates)
+{
+    HistoryRunRecord run;
+    run.Go();
+    // A frame in the cursor's off phase: every cell is its glyph alone.
+    const platform::VgaPicture frame = platform::Draw_Frame(run.front_end.Final_Display(), 8);
+    ASSERT_EQ(frame.width, 720);
+    ASSERT_EQ(frame.height, 400);
+    const platform::Rgb black{};
+    int alternates = 0;
+    std::string alternate_codes;
+    for (int cell = 0; cell < 2000; ++cell) {
+        const std::uint8_t code = HistoryScreen[std::size_t(cell * 2)];
+        const int x0 = cell % 80 * 9, y0 = cell / 80 * 16;
+        bool differs = false;
+        for (int row = 0; row < 16; ++row) {
+            const std::uint8_t want = platform::NineDotFont8x16[std::size_t(code * 16 + row)];
+            differs = differs || want != platform::StandardFont8x16[std::size_t(code * 16 + row)];
+            std::uint8_t drawn = 0;
+            for (int column = 0; column < 8; ++column)
+                if (frame.Pixel(x0 + column, y0 + row) != black) drawn = std::uint8_t(drawn | (0x80 >> column));
+            ASSERT_EQ(drawn, want) << "cell " << cell << " code " << int(code) << " row " << row;
+        }
+        if (differs) {
+            ++alternates;
+            if (alternate_codes.find(char(code)) == std::string::npos) alternate_codes += char(code);
+        }
+    }
+    EXPECT_GT(alternates, 0);
+    for (char c : std::string("VWZT0")) EXPECT_NE(alternate_codes.find(c), std::string::npos) << c;
 }
 
 TEST(HistoryRun, TheScreenChangesOnlyWhileTheScreenIsBlack)

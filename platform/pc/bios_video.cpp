@@ -35,6 +35,9 @@ void Machine::Set_Video_Mode(std::uint8_t mode) {
     // front end shows.
     vga_.Load_Standard_Dac();
     vga_.Load_Standard_Font();
+    // For 9-dot cells the VGA BIOS then loads the shapes the font redraws
+    // for them over the 8x16 glyphs.
+    if (Is_Text_Mode(mode) && vga_.seq.Nine_Dot_Cells()) vga_.Load_Nine_Dot_Alternates();
     if (mode == 7) {
         vga_.gc.reg[6] = 0x0A;  // B0000h, 32 KiB, odd/even
         vga_.misc_output = 0x66;
@@ -57,6 +60,21 @@ void Machine::Set_Video_Mode(std::uint8_t mode) {
     Touch();
 }
 
+// Cursor shape (AH=01h): CH the start line (bit 5 with bit 6 clear hides the
+// cursor), CL the end line. The BIOS keeps CX as given (AH=03h reads it
+// back) and, in a text mode whose cells have more than 8 lines, emulates the
+// CGA's cursor: a shape given for an 8-line cell is moved to the cell drawn,
+// h lines high (16 in mode 3):
+//   - hidden (bit 5 of CH), start or end beyond 7 (already lines of the tall
+//     cell), start after end (no cursor on this adapter), or end at most 3
+//     (the top of the cell): left as given;
+//   - at most three lines (end - start <= 2): an underline of that many
+//     lines ending at line h-2, the mode-set cursor's last line (0506h and
+//     0607h give 13-14);
+//   - longer, starting at line 0..2: from start to the bottom, line h-1
+//     (0007h gives 0-15);
+//   - longer, starting lower: the bottom half, h/2 to h-1.
+// The CRTC takes the lines; it draws start..end, none when start > end.
 void Machine::Set_Cursor_Shape(std::uint16_t cx) {
     Write_Word(BdaCursorShape, cx);
     std::uint8_t start = cx >> 8, end = cx & 0xFF;
@@ -64,16 +82,22 @@ void Machine::Set_Cursor_Shape(std::uint16_t cx) {
         vga_.crtc.reg[0x0A] = start & 0x3F;
         vga_.crtc.reg[0x0B] = end & 0x1F;
     } else {
-        // The BIOS keeps the shape as given and, in the colour modes, scales
-        // shapes given for an 8-line cell to the 16-line cell: lines 0..3
-        // stay at the top, lines 4..7 move to 11..14 at the bottom.
-        if (Video_Mode() != 7 && start <= 7 && end <= 7) {
-            auto scale = [](std::uint8_t v) { return std::uint8_t(v < 4 ? v : v + 7); };
-            start = scale(start);
-            end = scale(end);
+        start &= 0x1F;
+        end &= 0x1F;
+        const int height = (vga_.crtc.reg[0x09] & 0x1F) + 1;
+        if (Is_Text_Mode(Video_Mode()) && height > 8 && start <= end && end <= 7 && end > 3) {
+            if (end - start <= 2) {
+                start = std::uint8_t(height - 2 - (end - start));
+                end = std::uint8_t(height - 2);
+            } else if (start <= 2) {
+                end = std::uint8_t(height - 1);
+            } else {
+                start = std::uint8_t(height / 2);
+                end = std::uint8_t(height - 1);
+            }
         }
-        vga_.crtc.reg[0x0A] = start & 0x1F;
-        vga_.crtc.reg[0x0B] = end & 0x1F;
+        vga_.crtc.reg[0x0A] = start;
+        vga_.crtc.reg[0x0B] = end;
     }
     Touch();
 }

@@ -41,6 +41,14 @@ void Vga::Load_Standard_Font() {
     }
 }
 
+void Vga::Load_Nine_Dot_Alternates() {
+    for (int code = 0; code < 256; ++code) {
+        auto alternate = NineDotFont8x16.begin() + code * 16;
+        if (!std::equal(alternate, alternate + 16, StandardFont8x16.begin() + code * 16))
+            std::copy_n(alternate, 16, planes[2].begin() + code * 32);
+    }
+}
+
 bool Vga::Window_Offset(std::uint32_t linear, std::uint32_t& offset) const {
     std::uint32_t base = 0, size = 0;
     switch (gc.Memory_Map()) {

@@ -69,6 +69,10 @@ struct Vga {
     void Set_Mode_3_Registers();
     void Load_Standard_Dac();
     void Load_Standard_Font();
+    // The shapes the standard font redraws for 9-dot cells, over the 8x16
+    // glyphs in font block 0 (what the BIOS does after Load_Standard_Font at
+    // a text-mode set with 9-dot cells).
+    void Load_Nine_Dot_Alternates();
     // CPU access to the legacy window A0000h..BFFFFh; Linear is the 20-bit
     // address.  Accesses outside the mapped window are ignored (reads give FFh).
     void Write(std::uint32_t linear, std::uint8_t value);

@@ -11,4 +11,10 @@ namespace platform {
 // pixel. Built from vga_8x16.glyphs.
 extern const std::array<std::uint8_t, 256 * 16> StandardFont8x16;
 
+// The same font with the 9-dot alternates in place: the shapes redrawn for
+// 9-dot cells, which the BIOS loads over the 8x16 set at a text-mode set
+// with 9-dot cells (nineteen codes; built from vga_9dot_alternates.glyphs
+// over vga_8x16.glyphs). Same layout.
+extern const std::array<std::uint8_t, 256 * 16> NineDotFont8x16;
+
 }  // namespace platform

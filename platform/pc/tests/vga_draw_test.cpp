@@ -162,7 +162,7 @@ TEST(FrameFunction, CursorShapesAndHiding) {
         std::uint16_t shape;
         std::vector<int> lines;
     } cases[] = {
-        {0x0506, {12, 13}},  // an 8-line shape, scaled by the BIOS to the 16-line cell
+        {0x0506, {13, 14}},  // an 8-line shape, the BIOS's underline in the 16-line cell
         {0x0607, {13, 14}},  // the mode-set shape
         {0x000F, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {0x2000, {}},        // hidden by the disable bit

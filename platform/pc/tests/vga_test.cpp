@@ -74,6 +74,28 @@ TEST(Vga, ModeSetLeavesStandardFontPaletteAndDac) {
     });
 }
 
+// A text-mode set loads the 8x16 set and then the shapes redrawn for 9-dot
+// cells over it, whatever the font plane held.
+TEST(Vga, TextModeSetLoadsTheNineDotAlternates) {
+    HeadlessFrontEnd fe;
+    fe.Run([] {
+        Machine& m = The_Machine();
+        std::uint8_t rows[16] = {};
+        for (std::uint8_t code : {std::uint8_t('M'), std::uint8_t('A'), std::uint8_t(0x1D)})
+            Load_Glyph_By_Registers(m, code, rows);
+        InterruptRegisters r;
+        r.AX = 0x0003;
+        Raise(0x10, r);
+        const Vga& v = m.Display();
+        for (int code = 0; code < 256; ++code) {
+            for (int row = 0; row < 16; ++row)
+                ASSERT_EQ(v.Glyph_Row(std::uint8_t(code), row), NineDotFont8x16[std::size_t(code * 16 + row)])
+                    << "code " << code << " row " << row;
+            for (int row = 16; row < 32; ++row) ASSERT_EQ(v.planes[2][std::size_t(code * 32 + row)], 0);
+        }
+    });
+}
+
 TEST(Vga, SixBitDacValuesWidenByBitReplication) {
     EXPECT_EQ(Dac_To_8_Bit(0), 0);
     EXPECT_EQ(Dac_To_8_Bit(0x15), 0x55);
@@ -206,8 +228,8 @@ TEST(Vga, CursorShapeAndPositionThroughTheBios) {
         r = {}; r.AX = 0x0100; r.CX = 0x0506;
         Raise(0x10, r);
         EXPECT_FALSE(m.Display().crtc.Cursor_Disabled());
-        EXPECT_EQ(m.Display().crtc.Cursor_Start(), 12);
-        EXPECT_EQ(m.Display().crtc.Cursor_End(), 13);
+        EXPECT_EQ(m.Display().crtc.Cursor_Start(), 13);
+        EXPECT_EQ(m.Display().crtc.Cursor_End(), 14);
         r = {}; r.AX = 0x0200; r.DX = 0x0509;  // row 5, column 9
         Raise(0x10, r);
         EXPECT_EQ(m.Display().crtc.Cursor_Address(), 5 * 80 + 9);
@@ -215,6 +237,66 @@ TEST(Vga, CursorShapeAndPositionThroughTheBios) {
         r = Raise(0x10, r);
         EXPECT_EQ(r.DX, 0x0509);
         EXPECT_EQ(r.CX, 0x0506);
+    });
+}
+
+// The CGA cursor emulation of int 10h AH=01h in mode 3 (16-line cells): the
+// CRTC's start and end lines for each value, which the BIOS keeps as given.
+TEST(Vga, CursorShapesAreEmulatedForTheSixteenLineCell) {
+    const struct {
+        std::uint16_t cx;
+        std::uint8_t crtc_start, crtc_end;  // CRTC 0Ah, 0Bh
+        const char* what;
+    } cases[] = {
+        {0x0506, 13, 14, "two lines low in the cell: the underline"},
+        {0x0607, 13, 14, "the mode-set underline"},
+        {0x0707, 14, 14, "one line: the underline's last line"},
+        {0x0507, 12, 14, "three lines: still an underline"},
+        {0x0007, 0, 15, "the block, to the cell's bottom"},
+        {0x0207, 2, 15, "a long cursor from line 2"},
+        {0x0307, 8, 15, "a long cursor from line 3: the bottom half"},
+        {0x0000, 0, 0, "at the top of the cell: left as given"},
+        {0x0003, 0, 3, "at the top of the cell: left as given"},
+        {0x0E0F, 14, 15, "lines of the tall cell: left as given"},
+        {0x000D, 0, 13, "lines of the tall cell: left as given"},
+        {0x0F0E, 15, 14, "start after end, beyond 7: left as given"},
+        {0x0700, 7, 0, "start after end: left as given"},
+        {0x2000, 0x20, 0, "hidden: left as given"},
+        {0x2607, 0x26, 7, "hidden: left as given"},
+    };
+    for (const auto& c : cases) {
+        HeadlessFrontEnd fe;
+        fe.Run([&c] {
+            Machine& m = The_Machine();
+            InterruptRegisters r;
+            r.AX = 0x0100; r.CX = c.cx;
+            Raise(0x10, r);
+            EXPECT_EQ(m.Display().crtc.reg[0x0A], c.crtc_start) << std::hex << c.cx << " " << c.what;
+            EXPECT_EQ(m.Display().crtc.reg[0x0B], c.crtc_end) << std::hex << c.cx << " " << c.what;
+            r = {}; r.AX = 0x0300;
+            r = Raise(0x10, r);
+            EXPECT_EQ(r.CX, c.cx) << std::hex << c.cx;
+        });
+    }
+}
+
+// On 8-line cells (the CGA's) and in the graphics modes, no emulation.
+TEST(Vga, CursorShapesAreNotEmulatedOnEightLineCells) {
+    HeadlessFrontEnd fe;
+    fe.Run([] {
+        Machine& m = The_Machine();
+        m.Port_Out_Word(0x3D4, 0x4709);  // CRTC 09h: 8-line cells
+        InterruptRegisters r;
+        r.AX = 0x0100; r.CX = 0x0607;
+        Raise(0x10, r);
+        EXPECT_EQ(m.Display().crtc.Cursor_Start(), 6);
+        EXPECT_EQ(m.Display().crtc.Cursor_End(), 7);
+        r = {}; r.AX = 0x0013;  // a graphics mode
+        Raise(0x10, r);
+        r = {}; r.AX = 0x0100; r.CX = 0x0007;
+        Raise(0x10, r);
+        EXPECT_EQ(m.Display().crtc.Cursor_Start(), 0);
+        EXPECT_EQ(m.Display().crtc.Cursor_End(), 7);
     });
 }
 

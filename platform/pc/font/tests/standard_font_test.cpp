@@ -6,11 +6,13 @@
 
 namespace {
 
-std::vector<std::uint8_t> glyph(int code)
+std::vector<std::uint8_t> glyph(const std::array<std::uint8_t, 256 * 16>& font, int code)
 {
-    auto begin = platform::StandardFont8x16.begin() + code * 16;
+    auto begin = font.begin() + code * 16;
     return std::vector<std::uint8_t>(begin, begin + 16);
 }
+
+std::vector<std::uint8_t> glyph(int code) { return glyph(platform::StandardFont8x16, code); }
 
 struct KnownGlyph {
     int code;
@@ -35,6 +37,32 @@ TEST(StandardFont8x16, MatchesKnownRomGlyphs)
     for (const KnownGlyph& k : known) {
         EXPECT_EQ(glyph(k.code), k.rows) << "code " << k.code;
     }
+}
+
+// The 9-dot set is the 8x16 set but for the nineteen shapes redrawn for
+// 9-dot cells.
+TEST(NineDotFont8x16, DiffersFromThe8x16SetAtTheNineteenAlternatesOnly)
+{
+    const std::vector<int> alternates = {0x1D, '0', 'M', 'T', 'V', 'W', 'X', 'Y', 'Z', 'm',
+                                         'v',  'w', 'x', 0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC};
+    std::vector<int> differing;
+    for (int code = 0; code < 256; ++code) {
+        if (glyph(platform::NineDotFont8x16, code) != glyph(code)) differing.push_back(code);
+    }
+    EXPECT_EQ(differing, alternates);
+}
+
+// The alternate 'M': the 8x16 glyph leaves its eighth column blank and has
+// a middle stroke one pixel wide; the 9-dot one fills all eight columns (the
+// ninth dot is the gap) with a middle stroke two pixels wide.
+TEST(NineDotFont8x16, HoldsTheAlternateShapes)
+{
+    const std::vector<std::uint8_t> plainM = {0x00, 0x00, 0xC6, 0xEE, 0xFE, 0xFE, 0xD6, 0xC6,
+                                              0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<std::uint8_t> nineDotM = {0x00, 0x00, 0xC3, 0xE7, 0xFF, 0xFF, 0xDB, 0xC3,
+                                                0xC3, 0xC3, 0xC3, 0xC3, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(glyph('M'), plainM);
+    EXPECT_EQ(glyph(platform::NineDotFont8x16, 'M'), nineDotM);
 }
 
 }  // namespace
