@@ -191,6 +191,7 @@ TEST(Intro, WithoutEgaOrVgaTheFatalScreenEndsTheProgram) {
     platform::Vga standard;
     standard.Load_Standard_Dac();
     standard.Load_Standard_Font();
+    standard.Load_Nine_Dot_Alternates();
     EXPECT_EQ(fe.Final_Display().dac.rgb, standard.dac.rgb);
     EXPECT_TRUE(fe.Final_Display().planes[2] == standard.planes[2]);
 }

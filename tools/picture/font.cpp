@@ -24,6 +24,15 @@ Font Standard_Font()
     return font;
 }
 
+Font Bios_Font()
+{
+    Font font;
+    std::copy(platform::NineDotFont8x16.begin(), platform::NineDotFont8x16.end(), font.rows.begin());
+    font.defined.set();
+    font.name = "bios";
+    return font;
+}
+
 bool Load_Glyph_Art(const std::string& path, const Font& base, Font& font, std::string& error)
 {
     std::ifstream in(path);
@@ -112,8 +121,12 @@ bool Load_Font(const std::string& source, Font& font, std::string& error)
         font = Standard_Font();
         return true;
     }
+    if (source == "bios") {
+        font = Bios_Font();
+        return true;
+    }
     if (source.ends_with(".cpp") || source.ends_with(".h")) {
-        return Load_Generated_Table(source, Standard_Font(), font, error);
+        return Load_Generated_Table(source, Bios_Font(), font, error);
     }
     return Load_Glyph_Art(source, Standard_Font(), font, error);
 }

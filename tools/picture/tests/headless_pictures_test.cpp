@@ -75,17 +75,18 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
         EXPECT_TRUE(png.rgb == again.rgb) << name << ": the raw state draws another picture";
     }
 
-    // During the intro the font plane holds the standard glyphs; once the
-    // menu is up, the program's own.
-    picture::Font standard = picture::Standard_Font(), custom;
+    // During the intro the font plane holds the glyphs of the mode set (the
+    // 9-dot alternates among them: 'Z'); once the menu is up, the program's
+    // own, laid over the standard font.
+    picture::Font standard = picture::Standard_Font(), bios = picture::Bios_Font(), custom;
     std::string error;
     ASSERT_TRUE(picture::Load_Glyph_Art(CUSTOM_GLYPHS_PATH, standard, custom, error)) << error;
     const std::string early = Read(out / "early.font"), intro = Read(out / "intro.font"),
                       menu = Read(out / "menu.font");
     for (int code : {int('A'), int('Z'), int('e'), 0xC4}) {
         for (int r = 0; r < 16; ++r) {
-            EXPECT_EQ(std::uint8_t(early[std::size_t(code * 32 + r)]), standard.Glyph(code)[r]) << code << " " << r;
-            EXPECT_EQ(std::uint8_t(intro[std::size_t(code * 32 + r)]), standard.Glyph(code)[r]) << code << " " << r;
+            EXPECT_EQ(std::uint8_t(early[std::size_t(code * 32 + r)]), bios.Glyph(code)[r]) << code << " " << r;
+            EXPECT_EQ(std::uint8_t(intro[std::size_t(code * 32 + r)]), bios.Glyph(code)[r]) << code << " " << r;
             EXPECT_EQ(std::uint8_t(menu[std::size_t(code * 32 + r)]), custom.Glyph(code)[r]) << code << " " << r;
         }
     }

@@ -112,7 +112,11 @@ TEST(Fonts, GeneratedTablesAreReadBack)
     ASSERT_TRUE(picture::Load_Font(path, font, error)) << error;
     EXPECT_EQ(font.Glyph('B')[0], 1);
     EXPECT_EQ(font.Glyph('C')[15], 32);
-    EXPECT_TRUE(font.Same_Glyph(picture::Standard_Font(), 'A'));
+    // The other codes are the font of the mode set, as when a program loads
+    // the table: the 9-dot 'M', not the 8x16 one.
+    EXPECT_TRUE(font.Same_Glyph(picture::Bios_Font(), 'A'));
+    EXPECT_TRUE(font.Same_Glyph(picture::Bios_Font(), 'M'));
+    EXPECT_FALSE(font.Same_Glyph(picture::Standard_Font(), 'M'));
 }
 
 TEST(Fonts, BrokenGlyphArtIsReported)
