@@ -32,6 +32,10 @@ constexpr std::string_view KittyPop = "\x1b[<u";
 // terminal that answers the first before the second speaks the protocol.
 constexpr std::string_view KeyboardProbe = "\x1b[?u";
 constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+// DECRQSS for the cursor style: xterm answers DCS 1 $ r 2 SP q ST for a
+// steady block, which is put back at the end (DECSCUSR 0 means a blinking
+// block to xterm, not its own setting).
+constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 // The secondary device attributes: xterm answers with type 41, and so
 // tells it has metaSendsEscape where XTERM_VERSION did not come along (over
 // SSH).  Asked before the device attributes, whose answer comes last.
@@ -86,7 +90,10 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
         restore += KittyPop;
     }
     if (profile.meta_sends_escape) restore += MetaSendsEscapeBack;
-    if (profile.extended_modes) restore += profile.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (profile.extended_modes) {
+        if (profile.cursor == CursorDialect::LinuxConsole) restore += "\x1b[?0c";
+        else restore += "\x1b[" + std::to_string(profile.cursor_style_before.value_or(0)) + " q";
+    }
     restore += "\x1b[?25h";
     // A small window asked to grow to the PC's 80x25 is given its own size
     // back.
@@ -143,6 +150,10 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // (Not of the Linux console, which some kernels answer as the first.)
     if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
         start += SecondaryAttributesProbe;
+    if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr) {
+        start += CursorStyleProbe;
+        decoder_.Expect_Cursor_Style_Report();
+    }
     start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
@@ -324,8 +335,12 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         profile_.meta_sends_escape = true;
         Set_Modes();
         device_.Write(MetaSendsEscapeOn);
+    } else if (e.reply == ReplyKind::CursorStyle && !e.numbers.empty() && !device_attributes_seen_) {
+        profile_.cursor_style_before = e.numbers[0];
+        Set_Modes();
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
+        decoder_.Expect_No_Cursor_Style_Report();
         Guard_Awaiting_Reply(false);
     }
 }

@@ -42,6 +42,10 @@ struct TerminalProfile {
     // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
     // own menu unless the user turns that off.
     bool vte = false;
+    // The cursor style (DECSCUSR number) the terminal had at the start, as
+    // it answered when asked; put back at the end.  Unknown: style 0, the
+    // terminal's default.
+    std::optional<int> cursor_style_before{};
     // The glyph bytes and the meaning of typed bytes.
     TerminalCharset charset{};
     // The locale names no codeset (C/POSIX): the terminal is asked whether

@@ -770,6 +770,44 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
     }
 }
 
+// The cursor style the terminal answers for at the start (DECRQSS) is the
+// one put back at the end; where it does not answer, the terminal's
+// default (style 0).
+TEST(TerminalModesByTerminal, TheCursorStyleTheTerminalHadIsPutBack) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* restored;
+    } cases[] = {
+        {"a steady block", "\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", "\x1b[2 q"},
+        {"a steady bar, ended by BEL", "\x1bP1$r6 q\x07\x1b[?64;1;2c", "\x1b[6 q"},
+        {"not known", "\x1bP0$r\x1b\\\x1b[?64;1;2c", "\x1b[0 q"},
+        {"no answer", "\x1b[?64;1;2c", "\x1b[0 q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"LANG=C.UTF-8"});
+        ASSERT_TRUE(pty.Read_Until("\x1bP$q q\x1b\\")) << "the question";
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer: no keys came of it
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Output().clear();
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        pty.Wait();
+        const std::string& out = pty.Output();
+        std::size_t last = out.rfind(" q");
+        ASSERT_NE(last, std::string::npos);
+        std::size_t start = out.rfind("\x1b[", last);
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(out.substr(start, last + 2 - start), c.restored);
+    }
+}
+
 // A terminal smaller than 80x25 is asked to grow (CSI 8;25;80 t) and is
 // given its own size back however the program ends.
 TEST(TerminalSize, AWindowAskedToGrowGetsItsSizeBackOnEveryExit) {
