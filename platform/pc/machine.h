@@ -137,7 +137,7 @@ private:
 
     FrontEnd& front_end_;
     MachineConfig config_;
-    std::unique_ptr<std::uint8_t[]> memory_;
+    ZeroedArray<std::uint8_t> memory_;  // zeros until written: untouched pages stay out of memory
     Vga vga_;
     bool interrupts_enabled_ = true;
     bool break_pending_ = false;

@@ -214,6 +214,28 @@ TEST(FrameRenderer, NoExtendedModesForATerminalOfTextAlone) {
     EXPECT_FALSE(model.Synchronized());
 }
 
+// A blank shows its background alone: a fade step that changes only the
+// text colour of blank cells writes nothing for them, in every colour depth.
+TEST(FrameRenderer, BlanksWhoseTextColourAloneChangedAreNotRewritten) {
+    for (ColourMode mode : {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16}) {
+        SCOPED_TRACE(int(mode));
+        TextFrame f = Blank_Frame(Grey, Blue);
+        Put_Text(f, 10, 3, "text", Yellow, Blue);
+        FrameRenderer r(Profile(mode));
+        TerminalModel model(mode);
+        model.Apply(r.Render(f, {}));
+        // Every blank's text colour changes; one word changes too.
+        for (FrameCell& c : f.cells)
+            if (c.character == ' ') c.fg = Rgb{40, 40, 40};
+        Put_Text(f, 10, 3, "word", White, Blue);
+        std::string out = r.Render(f, {});
+        model.Apply(out);
+        Expect_Shows(model, f, mode);
+        EXPECT_LT(out.size(), 60u) << "only the word is written";
+        EXPECT_NE(out.find("word"), std::string::npos);
+    }
+}
+
 // Monochrome shows colours as a monochrome adapter does: any background
 // but black is reverse video, bright text is bold.  The form's current
 // field (white on blue) and its other fields (light cyan on black) differ.
