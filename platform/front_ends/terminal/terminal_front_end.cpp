@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <ctime>
 #include <utility>
 
@@ -56,12 +57,20 @@ std::string Note_To_Fit(const std::string& note, int columns) {
     return "80x25";
 }
 
-// The note where VTE_VERSION is set, and shorter ones for narrow terminals.
-std::string Vte_Note_To_Fit(int columns) {
-    for (std::string_view note : {" F10 reaches the program only with the terminal's F10 menu shortcut off. ",
-                                  " Turn off the terminal's F10 menu shortcut.", " F10: turn off its menu key."})
+// The note about the terminal's keys (VTE's menu keys, xterm's Alt-letters
+// inside a multiplexer), and shorter ones for narrow terminals; empty for
+// none.
+std::string Keys_Note_To_Fit(const TerminalProfile& profile, int columns) {
+    std::initializer_list<std::string_view> vte = {
+        " F10, Alt-E and Alt-D reach the program only with the terminal's menu keys off. ",
+        " Turn off the terminal's menu keys (F10, Alt-E, Alt-D).", " F10, Alt-E, Alt-D: turn off menu keys."};
+    std::initializer_list<std::string_view> alt = {
+        " Alt keys reach the program only with xterm's metaSendsEscape set (see README). ",
+        " Alt keys: set xterm's metaSendsEscape.", " Alt keys: metaSendsEscape."};
+    if (!profile.vte && !profile.alt_keys_note) return "";
+    for (std::string_view note : profile.vte ? vte : alt)
         if (int(note.size()) <= columns) return std::string(note);
-    return "F10";
+    return profile.vte ? "F10" : "Alt";
 }
 
 }  // namespace
@@ -253,7 +262,7 @@ std::string TerminalFrontEnd::Note_Text(std::uint64_t now_us) const {
                       size_.columns, size_.rows);
         return Note_To_Fit(note, columns);
     }
-    if (now_us < vte_note_until_us_) return Vte_Note_To_Fit(columns);
+    if (now_us < vte_note_until_us_) return Keys_Note_To_Fit(profile_, columns);
     return "";
 }
 
@@ -272,7 +281,8 @@ void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         note_from_us_ = now_us;
         bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
         small_note_until_us_ = small ? now_us + NoteUs : now_us;
-        vte_note_until_us_ = profile_.vte ? small_note_until_us_ + NoteUs : small_note_until_us_;
+        bool keys_note = profile_.vte || profile_.alt_keys_note;
+        vte_note_until_us_ = keys_note ? small_note_until_us_ + NoteUs : small_note_until_us_;
     }
     last_frame_ = Draw_Text_Frame(machine.Display());
     RenderOptions options = Options_For(last_frame_, now_us);

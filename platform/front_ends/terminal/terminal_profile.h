@@ -39,6 +39,10 @@ struct TerminalProfile {
     // set and restored (others may complain of a mode they do not know).
     // Known from XTERM_VERSION here, or later from the terminal's answer.
     bool meta_sends_escape = false;
+    // An xterm outside tmux or GNU screen sends Alt-letters as 8-bit
+    // characters unless the user has set its metaSendsEscape: the user is
+    // told so once.
+    bool alt_keys_note = false;
     // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
     // own menu unless the user turns that off.
     bool vte = false;

@@ -364,7 +364,7 @@ TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
 // that off: a note says so once, over the bottom row, after the note about
 // a small terminal where there is one, and not again in the same run.
 TEST_F(TerminalEndToEnd, VteTerminalsAreToldOnceAboutF10) {
-    const std::string note = "F10 reaches the program only with the terminal's F10 menu shortcut off.";
+    const std::string note = "F10, Alt-E and Alt-D reach the program only with the terminal's menu keys off.";
     for (int rows : {25, 24}) {
         SCOPED_TRACE(rows);
         TmuxSession tmux(80, rows);
