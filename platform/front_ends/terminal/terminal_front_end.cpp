@@ -159,7 +159,10 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // (Not of the Linux console, which some kernels answer as the first.)
     if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
         start += SecondaryAttributesProbe;
-    if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr) {
+    // (Not inside GNU screen, which takes a device control string as its
+    // own and swallows what follows.)
+    auto sty = env("STY");
+    if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !(sty && !sty->empty())) {
         start += CursorStyleProbe;
         decoder_.Expect_Cursor_Style_Report();
     }

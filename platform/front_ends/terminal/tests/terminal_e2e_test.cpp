@@ -175,7 +175,7 @@ TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
     } cases[] = {
         {"COLORTERM= TERM=screen-256color", "\x1b[38;5;227m\x1b[48;5;19m"},
         {"COLORTERM= TERM=screen", "\x1b[93m\x1b[44m"},
-        {"NO_COLOR=1", "\x1b[1m"},
+        {"NO_COLOR=1", "\x1b[1;7m"},  // a background: reverse video; bright text: bold
     };
     for (const Case& c : cases) {
         TmuxSession tmux;
@@ -489,11 +489,14 @@ TEST_F(InsideGnuScreen, BlankRunsKeepTheirBackgroundColour) {
     // With -N the blanks at the row's end are kept, in their colours.
     std::string first = tmux.Tmux("capture-pane -p -e -N -t main");
     first = first.substr(0, first.find('\n'));
-    // From the title's colours on, nothing but blanks to the row's end.
-    std::size_t title = first.find("\x1b[44m  Terminal demo");
+    // From the title's colours on, nothing but blanks to the row's end
+    // (the blanks before the title may already be in its pen).
+    std::size_t title = first.find("  Terminal demo");
     ASSERT_NE(title, std::string::npos) << first;
-    std::string rest = first.substr(title + 5);
-    EXPECT_EQ(rest, "  Terminal demo" + std::string(80 - 15, ' ')) << first;
+    std::size_t pen = first.rfind("\x1b[44m", title);
+    ASSERT_NE(pen, std::string::npos) << first;
+    EXPECT_EQ(first.substr(pen + 5), std::string(title - pen - 5, ' ') + "  Terminal demo" + std::string(80 - 15, ' '))
+        << first;
     tmux.Send_Keys("q");
     EXPECT_TRUE(tmux.Wait_For_End());
 }
