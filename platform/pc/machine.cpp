@@ -18,7 +18,7 @@ constexpr std::uint16_t IretOffset = 0xFF53;
 }  // namespace
 
 Machine::Machine(FrontEnd& front_end, const MachineConfig& config)
-    : front_end_(front_end), config_(config), memory_(new std::uint8_t[MemorySize]()) {
+    : front_end_(front_end), config_(config), memory_(MemorySize) {
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
     Install_Vectors();
     Reset_Bios_Data();

@@ -137,7 +137,7 @@ private:
 
     FrontEnd& front_end_;
     MachineConfig config_;
-    std::unique_ptr<std::uint8_t[]> memory_;
+    ZeroedArray<std::uint8_t> memory_;  // zeros until written: untouched pages stay out of memory
     Vga vga_;
     bool interrupts_enabled_ = true;
     bool break_pending_ = false;
@@ -152,7 +152,12 @@ private:
         bool left = false, right = false;
         std::uint16_t presses[2] = {0, 0};
         int press_x[2] = {0, 0}, press_y[2] = {0, 0};
+        // Pressed since the buttons were last read.
+        bool unread_press[2] = {false, false};
     } mouse_;
+    // The buttons held for a read of them, a press not yet read counted
+    // as held; the presses are read.
+    std::uint16_t Read_Mouse_Buttons();
 };
 
 }  // namespace platform

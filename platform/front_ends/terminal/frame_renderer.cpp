@@ -56,7 +56,14 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
     const int columns = options.view.columns;
     std::array<Wanted, TextFrame::Columns> wanted;
     for (int x = 0; x < columns; ++x) wanted[x] = Wanted_At(frame, options, x, y);
-    auto changed = [&](int x) { return !shown_.Shows(x, y, wanted[x].code, wanted[x].pen); };
+    // In colour a blank shows its background alone: a blank whose text
+    // colour alone changed (a fade) is not rewritten.
+    const bool blank_by_background = profile_.colours != ColourMode::Monochrome;
+    auto changed = [&](int x) { return !shown_.Shows(x, y, wanted[x].code, wanted[x].pen, blank_by_background); };
+    auto same_look = [&](int a, const Pen& pen) {
+        if (blank_by_background && Is_Blank(wanted[a].code)) return wanted[a].pen.bg == pen.bg && !pen.reverse;
+        return wanted[a].pen == pen;
+    };
 
     int x = 0;
     while (x < columns) {
@@ -71,7 +78,7 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
                     bool same_pen = true;
                     for (int i = x; i < next; ++i) {
                         bridge += writer_.Put_Cost(wanted[i].code);
-                        same_pen = same_pen && wanted[i].pen == writer_.Current_Pen();
+                        same_pen = same_pen && same_look(i, writer_.Current_Pen());
                     }
                     if (same_pen && bridge <= writer_.Move_Cost(next, y)) {
                         for (int i = x; i < next; ++i) writer_.Put(wanted[i].code);
@@ -89,7 +96,7 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
         // terminal that erases in its default colours).
         if (profile_.background_colour_erase && Is_Blank(wanted[x].code) && !wanted[x].pen.reverse) {
             int end = x;
-            while (end < columns && Is_Blank(wanted[end].code) && wanted[end].pen == wanted[x].pen) ++end;
+            while (end < columns && Is_Blank(wanted[end].code) && same_look(end, wanted[x].pen)) ++end;
             // Trailing cells that already show blanks need not be counted.
             int last = end;
             while (last > x && !changed(last - 1)) --last;

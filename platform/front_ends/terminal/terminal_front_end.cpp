@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <ctime>
 #include <utility>
 
@@ -32,6 +33,10 @@ constexpr std::string_view KittyPop = "\x1b[<u";
 // terminal that answers the first before the second speaks the protocol.
 constexpr std::string_view KeyboardProbe = "\x1b[?u";
 constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+// DECRQSS for the cursor style: xterm answers DCS 1 $ r 2 SP q ST for a
+// steady block, which is put back at the end (DECSCUSR 0 means a blinking
+// block to xterm, not its own setting).
+constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 // The secondary device attributes: xterm answers with type 41, and so
 // tells it has metaSendsEscape where XTERM_VERSION did not come along (over
 // SSH).  Asked before the device attributes, whose answer comes last.
@@ -52,12 +57,20 @@ std::string Note_To_Fit(const std::string& note, int columns) {
     return "80x25";
 }
 
-// The note where VTE_VERSION is set, and shorter ones for narrow terminals.
-std::string Vte_Note_To_Fit(int columns) {
-    for (std::string_view note : {" F10 reaches the program only with the terminal's F10 menu shortcut off. ",
-                                  " Turn off the terminal's F10 menu shortcut.", " F10: turn off its menu key."})
+// The note about the terminal's keys (VTE's menu keys, xterm's Alt-letters
+// inside a multiplexer), and shorter ones for narrow terminals; empty for
+// none.
+std::string Keys_Note_To_Fit(const TerminalProfile& profile, int columns) {
+    std::initializer_list<std::string_view> vte = {
+        " F10, Alt-E and Alt-D reach the program only with the terminal's menu keys off. ",
+        " Turn off the terminal's menu keys (F10, Alt-E, Alt-D).", " F10, Alt-E, Alt-D: turn off menu keys."};
+    std::initializer_list<std::string_view> alt = {
+        " Alt keys reach the program only with xterm's metaSendsEscape set (see README). ",
+        " Alt keys: set xterm's metaSendsEscape.", " Alt keys: metaSendsEscape."};
+    if (!profile.vte && !profile.alt_keys_note) return "";
+    for (std::string_view note : profile.vte ? vte : alt)
         if (int(note.size()) <= columns) return std::string(note);
-    return "F10";
+    return profile.vte ? "F10" : "Alt";
 }
 
 }  // namespace
@@ -86,7 +99,10 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
         restore += KittyPop;
     }
     if (profile.meta_sends_escape) restore += MetaSendsEscapeBack;
-    if (profile.extended_modes) restore += profile.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (profile.extended_modes) {
+        if (profile.cursor == CursorDialect::LinuxConsole) restore += "\x1b[?0c";
+        else restore += "\x1b[" + std::to_string(profile.cursor_style_before.value_or(0)) + " q";
+    }
     restore += "\x1b[?25h";
     // A small window asked to grow to the PC's 80x25 is given its own size
     // back.
@@ -143,6 +159,13 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // (Not of the Linux console, which some kernels answer as the first.)
     if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
         start += SecondaryAttributesProbe;
+    // (Not inside GNU screen, which takes a device control string as its
+    // own and swallows what follows.)
+    auto sty = env("STY");
+    if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !(sty && !sty->empty())) {
+        start += CursorStyleProbe;
+        decoder_.Expect_Cursor_Style_Report();
+    }
     start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
@@ -242,7 +265,7 @@ std::string TerminalFrontEnd::Note_Text(std::uint64_t now_us) const {
                       size_.columns, size_.rows);
         return Note_To_Fit(note, columns);
     }
-    if (now_us < vte_note_until_us_) return Vte_Note_To_Fit(columns);
+    if (now_us < vte_note_until_us_) return Keys_Note_To_Fit(profile_, columns);
     return "";
 }
 
@@ -261,7 +284,8 @@ void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         note_from_us_ = now_us;
         bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
         small_note_until_us_ = small ? now_us + NoteUs : now_us;
-        vte_note_until_us_ = profile_.vte ? small_note_until_us_ + NoteUs : small_note_until_us_;
+        bool keys_note = profile_.vte || profile_.alt_keys_note;
+        vte_note_until_us_ = keys_note ? small_note_until_us_ + NoteUs : small_note_until_us_;
     }
     last_frame_ = Draw_Text_Frame(machine.Display());
     RenderOptions options = Options_For(last_frame_, now_us);
@@ -324,8 +348,12 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         profile_.meta_sends_escape = true;
         Set_Modes();
         device_.Write(MetaSendsEscapeOn);
+    } else if (e.reply == ReplyKind::CursorStyle && !e.numbers.empty() && !device_attributes_seen_) {
+        profile_.cursor_style_before = e.numbers[0];
+        Set_Modes();
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
+        decoder_.Expect_No_Cursor_Style_Report();
         Guard_Awaiting_Reply(false);
     }
 }

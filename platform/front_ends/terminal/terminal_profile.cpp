@@ -50,11 +50,16 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     profile.mouse = !text_only && !in_screen;
 
     // metaSendsEscape is xterm's own: xterm itself says so in XTERM_VERSION
-    // (inherited inside tmux and GNU screen, which do not know the mode).
+    // (inherited inside tmux and GNU screen, which do not know the mode),
+    // whatever TERM says (vt100, xterm-mono and linux inside an xterm too:
+    // Alt-letters would otherwise come as 8-bit characters).
     bool inside_multiplexer = term.rfind("screen", 0) == 0 || term.rfind("tmux", 0) == 0 || env("TMUX") ||
                               (sty && !sty->empty());
-    profile.meta_sends_escape = profile.extended_modes && env("XTERM_VERSION") && !inside_multiplexer &&
-                                term.rfind("xterm", 0) == 0 && term != "xterm-kitty";
+    bool in_xterm = env("XTERM_VERSION").has_value() && term != "xterm-kitty";
+    profile.meta_sends_escape = in_xterm && !inside_multiplexer;
+    // Inside a multiplexer the xterm outside cannot be reached: only the
+    // user's own metaSendsEscape makes its Alt-letters keys.
+    profile.alt_keys_note = in_xterm && inside_multiplexer;
     auto vte = env("VTE_VERSION");
     profile.vte = vte && !vte->empty();
 

@@ -39,9 +39,17 @@ struct TerminalProfile {
     // set and restored (others may complain of a mode they do not know).
     // Known from XTERM_VERSION here, or later from the terminal's answer.
     bool meta_sends_escape = false;
+    // An xterm outside tmux or GNU screen sends Alt-letters as 8-bit
+    // characters unless the user has set its metaSendsEscape: the user is
+    // told so once.
+    bool alt_keys_note = false;
     // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
     // own menu unless the user turns that off.
     bool vte = false;
+    // The cursor style (DECSCUSR number) the terminal had at the start, as
+    // it answered when asked; put back at the end.  Unknown: style 0, the
+    // terminal's default.
+    std::optional<int> cursor_style_before{};
     // The glyph bytes and the meaning of typed bytes.
     TerminalCharset charset{};
     // The locale names no codeset (C/POSIX): the terminal is asked whether

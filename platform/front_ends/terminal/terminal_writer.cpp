@@ -33,8 +33,6 @@ int Nearest_Level(int c) {
     return best;
 }
 
-int Luminance(Rgb c) { return 2 * c.r + 5 * c.g + c.b; }
-
 void Append_Number(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
@@ -74,9 +72,11 @@ Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
             pen.bg = std::uint32_t(Nearest_Ansi16(bg));
             break;
         case ColourMode::Monochrome:
-            pen.reverse = Luminance(bg) > Luminance(fg);
-            // Bright text (white, yellow, the light colours) shows bold.
-            pen.bold = !pen.reverse && Luminance(fg) > Luminance(Rgb{170, 170, 170});
+            // As a monochrome adapter shows colours: any background but
+            // black is reverse video, and bright text (white, yellow, the
+            // light colours, not dark grey) is bold.
+            pen.reverse = Nearest_Ansi16(bg) != 0;
+            pen.bold = Nearest_Ansi16(fg) > 8;
             break;
     }
     return pen;

@@ -20,8 +20,9 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-// The pen that shows Fg on Bg in Mode. Monochrome keeps only the contrast:
-// reverse video where the background is the brighter, bold for bright text.
+// The pen that shows Fg on Bg in Mode. Monochrome as a monochrome adapter
+// shows colours: reverse video for any background but black, bold for
+// bright text.
 Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode);
 // The nearest colours of the 256-colour cube and grey ramp, and of the 16
 // ANSI colours (0..7 normal, 8..15 bright, in the ANSI order).

@@ -128,6 +128,34 @@ TEST(Mouse, ButtonsAndPressCountersClearedOnEachRead) {
     });
 }
 
+// A quick click whose press and release come in together (one read from
+// a terminal) is read once as held, by either read of the buttons.
+TEST(Mouse, APressReleasedBeforeAnyReadIsReadOnceAsHeld) {
+    struct Case {
+        const char* what;
+        std::uint16_t function;
+    } cases[] = {{"button state", 3}, {"press counter", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessFrontEnd fe(HeadlessFrontEnd::Options{true});
+        fe.Mouse_Buttons_At(1, true, false);
+        fe.Mouse_Buttons_At(1, false, false);
+        fe.Mouse_Buttons_At(1, false, true);
+        fe.Mouse_Buttons_At(1, false, false);
+        std::uint16_t function = c.function;
+        fe.Run([function] {
+            InterruptRegisters r;
+            r.AX = 0;
+            Raise(0x33, r);
+            Delay(5);
+            r = {}; r.AX = function;
+            EXPECT_EQ(function == 3 ? Raise(0x33, r).BX : Raise(0x33, r).AX, 3);  // both seen held once
+            r = {}; r.AX = 3;
+            EXPECT_EQ(Raise(0x33, r).BX, 0);  // and released after
+        });
+    }
+}
+
 TEST(Mouse, WithoutADriverInterrupt33hChangesNothing) {
     HeadlessFrontEnd fe;
     fe.Run([] {
