@@ -330,11 +330,7 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--max-rss") return Run_For_Max_Rss(argv[2], argv + 3);
     std::string program = argc > 1 ? argv[1] : TERMINAL_DEMO_PATH;
     int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 3;
-#ifdef APPLY_PATH
     std::string apply = argc > 3 ? argv[3] : APPLY_PATH;
-#else
-    std::string apply = argc > 3 ? argv[3] : "";
-#endif
     if (!TmuxSession::Available()) {
         std::fprintf(stderr, "terminal_bench: tmux is not installed\n");
         return 1;
