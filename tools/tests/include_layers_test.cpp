@@ -19,8 +19,9 @@
 // build-time generator (*_gen.cpp and the form-table reader) includes the
 // generators' support in tools/.  Tests and fuzz targets (files in a tests/
 // or fuzz/ folder, and platform/tests/) include what their folder may, the
-// headless front end, any test support (a path with a tests/ folder) and
-// the picture library (tools/picture/, for reading screenshots).
+// headless front end, any test support (a path with a tests/ or fuzz/
+// folder) and the picture library (tools/picture/, for reading
+// screenshots).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,7 +103,7 @@ std::string Violation(const std::string& file, const std::string& included) {
     if (to == "platform/front_ends" && program && Is_Program_Entry(file)) return "";
     if (to == "tools" && Is_Generator(file) && included.rfind("tools/generator_support.h", 0) == 0) return "";
     if (Is_Test(file) || Layer_Of(file) == "platform/tests") {
-        if (In_Folder(included, "tests")) return "";
+        if (Is_Test(included)) return "";
         if (included.rfind("platform/front_ends/headless/", 0) == 0) return "";
         if (included.rfind("tools/picture/", 0) == 0) return "";  // reading screenshots
     }
@@ -142,6 +143,8 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"platform/tests/test_support.h", "platform/front_ends/headless/headless_front_end.h", true},
         {"platform/tests/test_support.h", "shell/apply.h", false},
         {"tools/headless_pictures.cpp", "shell/apply.h", true},
+        {"forms/fuzz/form_table_file_fuzz.cpp", "tools/fuzz/reader_checks.h", true},
+        {"forms/form_table_file.cpp", "tools/fuzz/reader_checks.h", false},
         {"platform/front_ends/window/tests/window_e2e_test.cpp", "tools/picture/font.h", true},
         {"platform/front_ends/window/window_front_end.cpp", "tools/picture/font.h", false},
     };
