@@ -30,6 +30,7 @@ function(add_pc_program name)
     target_link_libraries(${name} PRIVATE ${PC_LIBRARIES} browser_entry)
     get_property(page_dir GLOBAL PROPERTY PC_PAGE_DIR)
     add_custom_target(${name}_page
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${page_dir}
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> $<TARGET_FILE_DIR:${name}>/${name}.wasm ${page_dir}
       DEPENDS ${name}
       VERBATIM)
