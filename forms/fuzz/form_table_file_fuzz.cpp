@@ -24,21 +24,13 @@ namespace {
 
 using generator::catalogue::Form;
 using reader_fuzz::Fail;
+using reader_fuzz::With_Crlf;
 
 const std::string kPath = "fuzz.forms";
 
 std::optional<std::vector<Form>> Read(const std::string& text, std::string& error) {
     std::istringstream in(text);
     return generator::catalogue::readCatalogue(in, kPath, error);
-}
-
-std::string With_Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The same catalogue, line numbers aside.
