@@ -17,7 +17,7 @@ constexpr std::uint32_t RomBase = 0xF0000;
 constexpr std::uint16_t IretOffset = 0xFF53;
 }  // namespace
 
-Machine::Machine(FrontEnd& front_end, const MachineConfig& config)
+Machine::Machine(Host& front_end, const MachineConfig& config)
     : front_end_(front_end), config_(config), memory_(MemorySize) {
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
     Install_Vectors();

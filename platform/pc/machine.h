@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/front_ends/front_end.h"
+#include "platform/pc/host.h"
 #include "platform/pc/interrupt_registers.h"
 #include "platform/pc/vga.h"
 
@@ -45,9 +45,9 @@ public:
     // The BIOS keyboard buffer holds 15 keys (16 words, one always free).
     static constexpr int KeyboardCapacity = 15;
 
-    Machine(FrontEnd& front_end, const MachineConfig& config = {});
+    Machine(Host& front_end, const MachineConfig& config = {});
 
-    FrontEnd& Front_End() { return front_end_; }
+    Host& Front_End() { return front_end_; }
     const MachineConfig& Config() const { return config_; }
     AdapterKind Adapter() const { return config_.adapter; }
 
@@ -135,7 +135,7 @@ private:
     std::uint32_t Text_Base() const;
     void Touch() { ++screen_generation_; }
 
-    FrontEnd& front_end_;
+    Host& front_end_;
     MachineConfig config_;
     ZeroedArray<std::uint8_t> memory_;  // zeros until written: untouched pages stay out of memory
     Vga vga_;

@@ -16,7 +16,7 @@ bool Machine_Running() { return running != nullptr; }
 
 void Halt(int status) { throw ProgramStop{status, false}; }
 
-ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main) {
+ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const std::function<void()>& main) {
     auto machine = std::make_unique<Machine>(front_end, config);
     Machine* outer = running;
     running = machine.get();

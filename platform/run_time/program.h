@@ -25,7 +25,7 @@ struct ProgramResult {
 // Makes a machine for Front_End, starts the run time and the console on it,
 // runs Main and returns how the program ended.  Main returning counts as
 // exit status 0.
-ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main);
+ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const std::function<void()>& main);
 
 // The machine of the running program.
 Machine& The_Machine();

@@ -370,11 +370,7 @@ int Bench(int argc, char** argv) {
     std::string program = given ? given : TERMINAL_DEMO_PATH;
     int idle_seconds = Argument(argc, argv, 2) ? std::max(std::atoi(argv[2]), 1) : 3;
     const char* given_apply = Argument(argc, argv, 3);
-#ifdef APPLY_PATH
     std::string apply = given_apply ? given_apply : APPLY_PATH;
-#else
-    std::string apply = given_apply ? given_apply : "";
-#endif
     if (!TmuxSession::Available()) {
         std::fprintf(stderr, "terminal_bench: tmux is not installed\n");
         return 1;
