@@ -18,8 +18,30 @@ constexpr std::uint16_t IretOffset = 0xFF53;
 }  // namespace
 
 Machine::Machine(FrontEnd& front_end, const MachineConfig& config)
-    : front_end_(front_end), config_(config), memory_(new std::uint8_t[MemorySize]()) {
+    : front_end_(front_end), config_(config), memory_(new std::uint8_t[MemorySize]) {
+    Reset(config);
+}
+
+void Machine::Reset(const MachineConfig& config) {
+    config_ = config;
+    std::fill(memory_.get(), memory_.get() + RomBase, std::uint8_t(0));
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
+    for (auto& plane : vga_.planes) plane.fill(0);
+    vga_.seq = {};
+    vga_.gc = {};
+    vga_.attr = {};
+    vga_.crtc = {};
+    vga_.dac = {};
+    vga_.misc_output = Vga::PowerOnMiscOutput;
+    vga_.feature_control = 0;
+    interrupts_enabled_ = true;
+    break_pending_ = false;
+    host_keys_.clear();
+    empty_polls_ = 0;
+    status_reads_ = 0;
+    ++screen_generation_;
+    speaker_hz_ = 0;
+    mouse_ = MouseState{};
     Install_Vectors();
     Reset_Bios_Data();
     std::uint8_t first = config_.adapter == AdapterKind::Monochrome ? 7 : 3;

@@ -46,6 +46,10 @@ public:
     static constexpr int KeyboardCapacity = 15;
 
     Machine(FrontEnd& front_end, const MachineConfig& config = {});
+    // Back to the state of a machine just made with Config: memory, adapter,
+    // BIOS data, keyboard, mouse and speaker (the mouse driver is there if
+    // the front end has a mouse now).  Cheaper than making a new machine.
+    void Reset(const MachineConfig& config);
 
     FrontEnd& Front_End() { return front_end_; }
     const MachineConfig& Config() const { return config_; }
