@@ -620,6 +620,41 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
     }
 }
 
+// A terminal that has stopped reading (a frozen link, a paused window)
+// while the program waits in a write to it: a termination or a hang-up
+// still ends the program at once, its restore bytes given up on.
+TEST_F(ApplyFaults, TermAndHangUpEndTheProgramWhileTheTerminalDoesNotRead) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        Folder folder;
+        TmuxSession tmux;
+        const std::string child_pid_file = folder.Path().string() + ".pid";
+        tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
+                                   Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
+        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+        const int relay = tmux.Pid();
+        int program = 0;
+        std::ifstream(child_pid_file) >> program;
+        fs::remove(child_pid_file);
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(::kill(relay, SIGUSR1), 0);
+        Busy_Keys(tmux);
+        bool blocked = false;
+        for (int i = 0; i < 500 && !blocked; ++i) {
+            blocked = Waiting_In(program) == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(blocked) << "the program never waited on the terminal";
+        ASSERT_EQ(::kill(program, signal), 0);
+        const int ms = Ms_Until_Ended(program, 5000);
+        EXPECT_LT(ms, 2000) << "still running while the terminal did not read";
+        if (!Ended(program)) ::kill(program, SIGKILL);
+        ASSERT_EQ(::kill(relay, SIGUSR2), 0);
+        EXPECT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 128 + signal);
+    }
+}
+
 // The terminal resized, smaller and then larger and back, while the exit
 // sequence fades out and in: the picture it ends with is the one a
 // terminal left alone shows.

@@ -32,7 +32,8 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore);
 // string is written only after them.
 void Guard_Enter();
 // Writes the restore string and the saved settings, once; later calls do
-// nothing.  Safe in a signal handler.  While an answer of the terminal is
+// nothing.  Safe in a signal handler; never waits on a terminal that does
+// not read (at most RestoreWriteMs for the bytes, the settings at once).  While an answer of the terminal is
 // still awaited, first takes it (up to ReplyWaitMs) so that it does not
 // reach whatever reads the terminal next; input the program has not read
 // is dropped with the settings' change.
@@ -41,6 +42,9 @@ void Guard_Restore();
 // yet had the answer (true), or has had it (false).
 void Guard_Awaiting_Reply(bool awaiting);
 inline constexpr int ReplyWaitMs = 300;
+// The longest the restore bytes are offered to a terminal that does not
+// take them (it has stopped reading its output): then they are given up.
+inline constexpr int RestoreWriteMs = 250;
 // A frame in synchronized output is being written (true) or has been
 // written to its end (false): a restore meanwhile closes it first.  The
 // close is sent only then, as a terminal may complain of a close without
