@@ -37,6 +37,9 @@ void Machine::Reset(const MachineConfig& config) {
     interrupts_enabled_ = true;
     break_pending_ = false;
     host_keys_.clear();
+    keys_dropped_ = 0;
+    beep_ends_us_ = quiet_until_us_ = 0;
+    beeping_ = false;
     empty_polls_ = 0;
     status_reads_ = 0;
     ++screen_generation_;
