@@ -206,6 +206,17 @@ void On_Stop(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);  // stops here until continued
     ::sigaction(signal, &ours, nullptr);
+    // In an orphaned process group (started as a window's own command, its
+    // shell gone) the stop is discarded: nobody could continue the
+    // process.  Still the terminal's, it takes the terminal back and goes
+    // on drawing instead of running on unseen.  (Continued in the
+    // foreground after a real stop, this only repeats what the continue
+    // does.)
+    if (guard.active && guard.released && ::tcgetpgrp(guard.fd) == ::getpgrp()) {
+        Take_Over();
+        guard.released = 0;
+        Notice(NoticeContinued);
+    }
     errno = saved_errno;
 }
 
@@ -331,6 +342,11 @@ void Guard_Release() {
             ::sigaction(s, &guard.previous[s], nullptr);
             guard.handled[s] = false;
         }
+    // The program is ending: a Ctrl-C typed now that the terminal makes
+    // interrupts again (a second Ctrl-C after the one that ended it) must
+    // not turn its exit status into a death by SIGINT.
+    struct sigaction interrupt{};
+    if (::sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_DFL) ::signal(SIGINT, SIG_IGN);
     for (int s : StoppingSignals) ::signal(s, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);

@@ -50,7 +50,8 @@ inline constexpr int RestoreWriteMs = 250;
 // close is sent only then, as a terminal may complain of a close without
 // an open.
 void Guard_Synchronized(bool open);
-// After the terminal is restored for good: the handlers are taken back.
+// After the terminal is restored for good: the handlers are taken back,
+// and SIGINT is ignored from then on (the program is ending).
 void Guard_Release();
 // The terminal has been given back for a stop and not taken over since
 // (the process was continued in the background): nothing is to be written
