@@ -206,17 +206,6 @@ void On_Stop(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);  // stops here until continued
     ::sigaction(signal, &ours, nullptr);
-    // In an orphaned process group (started as a window's own command, its
-    // shell gone) the stop is discarded: nobody could continue the
-    // process.  Still the terminal's, it takes the terminal back and goes
-    // on drawing instead of running on unseen.  (Continued in the
-    // foreground after a real stop, this only repeats what the continue
-    // does.)
-    if (guard.active && guard.released && ::tcgetpgrp(guard.fd) == ::getpgrp()) {
-        Take_Over();
-        guard.released = 0;
-        Notice(NoticeContinued);
-    }
     errno = saved_errno;
 }
 
