@@ -40,14 +40,48 @@ int Machine::Keys_In_Bios_Buffer() const {
     return bytes / 2;
 }
 
+// A short beep for keys dropped, as the BIOS gives when its buffer is full:
+// one for a run of drops (none again within a second), over whatever the
+// program sounds, which is given back when it ends.
+void Machine::Drop_Key_Beep() {
+    ++keys_dropped_;
+    const std::uint64_t now = front_end_.Now_Us();
+    if (now < quiet_until_us_) return;
+    quiet_until_us_ = now + 1'000'000;
+    beep_ends_us_ = now + FullBufferBeepUs;
+    beeping_ = true;
+    front_end_.Tone(FullBufferBeepHz);
+}
+
 void Machine::Fill_Bios_Buffer() {
+    const std::uint64_t now = front_end_.Now_Us();
+    if (beeping_ && now >= beep_ends_us_) {
+        beeping_ = false;
+        front_end_.Tone(speaker_hz_);
+    }
     // The keyboard interrupt does not run while interrupts are off.
     if (!interrupts_enabled_) return;
-    while (!host_keys_.empty() && Bios_Buffer_Push(host_keys_.front())) host_keys_.pop_front();
+    while (!host_keys_.empty()) {
+        if (now - host_keys_.front().since_us > KeyWaitLimitUs) {
+            host_keys_.pop_front();
+            Drop_Key_Beep();
+            continue;
+        }
+        if (!Bios_Buffer_Push(host_keys_.front().key)) break;
+        host_keys_.pop_front();
+    }
+}
+
+void Machine::Queue_Key(std::uint16_t key) {
+    if (host_keys_.size() >= HostKeyCapacity) {
+        Drop_Key_Beep();
+        return;
+    }
+    host_keys_.push_back({key, front_end_.Now_Us()});
 }
 
 void Machine::Type_Key(std::uint8_t scan, std::uint8_t character) {
-    host_keys_.push_back(std::uint16_t((scan << 8) | character));
+    Queue_Key(std::uint16_t((scan << 8) | character));
     Fill_Bios_Buffer();
 }
 
@@ -55,7 +89,7 @@ void Machine::Press_Ctrl_Break() {
     break_pending_ = true;
     Write_Byte(BdaBreakFlag, 0x80);
     // The BIOS puts a zero word into the buffer so that a waiting read wakes.
-    host_keys_.push_back(0x0000);
+    host_keys_.push_back({0x0000, front_end_.Now_Us()});
     Fill_Bios_Buffer();
 }
 

@@ -19,7 +19,33 @@ constexpr std::uint16_t IretOffset = 0xFF53;
 
 Machine::Machine(Host& front_end, const MachineConfig& config)
     : front_end_(front_end), config_(config), memory_(MemorySize) {
+    Reset(config);
+}
+
+void Machine::Reset(const MachineConfig& config) {
+    config_ = config;
+    // Fresh zero pages: what the program never touches stays out of memory.
+    memory_.Clear();
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
+    vga_.planes.Clear();
+    vga_.seq = {};
+    vga_.gc = {};
+    vga_.attr = {};
+    vga_.crtc = {};
+    vga_.dac = {};
+    vga_.misc_output = Vga::PowerOnMiscOutput;
+    vga_.feature_control = 0;
+    interrupts_enabled_ = true;
+    break_pending_ = false;
+    host_keys_.clear();
+    keys_dropped_ = 0;
+    beep_ends_us_ = quiet_until_us_ = 0;
+    beeping_ = false;
+    empty_polls_ = 0;
+    status_reads_ = 0;
+    ++screen_generation_;
+    speaker_hz_ = 0;
+    mouse_ = MouseState{};
     Install_Vectors();
     Reset_Bios_Data();
     std::uint8_t first = config_.adapter == AdapterKind::Monochrome ? 7 : 3;

@@ -44,8 +44,24 @@ public:
     static constexpr int MouseWidth = 640, MouseHeight = 200;
     // The BIOS keyboard buffer holds 15 keys (16 words, one always free).
     static constexpr int KeyboardCapacity = 15;
+    // Behind it the host queues keys a paste brings faster than the program
+    // reads them, up to this many; a key waiting there longer than
+    // KeyWaitLimitUs is dropped.  Either way a dropped key beeps as a PC
+    // does when its buffer is full, one short beep for a run of them.  So a
+    // paste the program takes as it comes loses nothing, and one it
+    // refuses key by key (a beep of 150 ms each) is given up on after the
+    // limit: a key typed later waits at most the limit and the BIOS
+    // buffer's 15 keys.
+    static constexpr std::size_t HostKeyCapacity = 16384;
+    static constexpr std::uint64_t KeyWaitLimitUs = 45'000'000;
+    static constexpr unsigned FullBufferBeepHz = 880;
+    static constexpr std::uint64_t FullBufferBeepUs = 120'000;
 
     Machine(Host& front_end, const MachineConfig& config = {});
+    // Back to the state of a machine just made with Config: memory, adapter,
+    // BIOS data, keyboard, mouse and speaker (the mouse driver is there if
+    // the front end has a mouse now).  Cheaper than making a new machine.
+    void Reset(const MachineConfig& config);
 
     Host& Front_End() { return front_end_; }
     const MachineConfig& Config() const { return config_; }
@@ -86,9 +102,11 @@ public:
 
     // ----- input, fed by the front end -----
     // A key as the BIOS stores it: scan code in the high byte, character in
-    // the low byte.  Keys queue on the host side without limit and move into
-    // the BIOS buffer as it has room, so a paste loses nothing.
+    // the low byte.  Keys queue on the host side (see HostKeyCapacity) and
+    // move into the BIOS buffer as it has room.
     void Type_Key(std::uint8_t scan, std::uint8_t character);
+    // Keys dropped so far: the host queue full, or a key kept waiting too long.
+    std::uint64_t Keys_Dropped() const { return keys_dropped_; }
     void Press_Ctrl_Break();
     bool Break_Pending() const { return break_pending_; }
     void Clear_Break() { break_pending_ = false; }
@@ -127,6 +145,8 @@ private:
     void Scroll_Window(InterruptRegisters& r, bool up);
     void Poll_Input();         // front end pump + move host keys into the BIOS buffer
     void Fill_Bios_Buffer();
+    void Queue_Key(std::uint16_t key);
+    void Drop_Key_Beep();
     bool Bios_Buffer_Peek(std::uint16_t& key) const;
     bool Bios_Buffer_Pop(std::uint16_t& key);
     bool Bios_Buffer_Push(std::uint16_t key);
@@ -141,7 +161,15 @@ private:
     Vga vga_;
     bool interrupts_enabled_ = true;
     bool break_pending_ = false;
-    std::deque<std::uint16_t> host_keys_;
+    struct QueuedKey {
+        std::uint16_t key;
+        std::uint64_t since_us;
+    };
+    std::deque<QueuedKey> host_keys_;
+    std::uint64_t keys_dropped_ = 0;
+    std::uint64_t beep_ends_us_ = 0;   // the full-buffer beep sounds until then
+    std::uint64_t quiet_until_us_ = 0; // no new beep for drops before then
+    bool beeping_ = false;
     int empty_polls_ = 0;
     std::uint64_t status_reads_ = 0;
     std::uint64_t screen_generation_ = 0;

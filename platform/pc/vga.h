@@ -64,7 +64,8 @@ struct Vga {
     AttributeController attr;
     Crtc crtc;
     Dac dac;
-    std::uint8_t misc_output = 0x67;
+    static constexpr std::uint8_t PowerOnMiscOutput = 0x67;
+    std::uint8_t misc_output = PowerOnMiscOutput;
     std::uint8_t feature_control = 0;
 
     // Registers, palette, DAC and font plane as a BIOS mode set to mode 3

@@ -22,6 +22,13 @@ public:
     }
     ~ZeroedArray() { std::free(data_); }
 
+    // Zeros again, as fresh pages from the system rather than written ones.
+    void Clear() {
+        T* fresh = Allocate(count_);
+        std::free(data_);
+        data_ = fresh;
+    }
+
     T* get() const { return data_; }
     std::size_t size() const { return count_; }
     friend bool operator==(const ZeroedArray& a, const ZeroedArray& b) {

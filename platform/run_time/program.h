@@ -26,6 +26,9 @@ struct ProgramResult {
 // runs Main and returns how the program ended.  Main returning counts as
 // exit status 0.
 ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const std::function<void()>& main);
+// The same on Machine, made for Front_End earlier and reset here to Config
+// (for running many programs one after another).
+ProgramResult Run_Program(Machine& machine, const MachineConfig& config, const std::function<void()>& main);
 
 // The machine of the running program.
 Machine& The_Machine();

@@ -35,9 +35,23 @@ int Nearest_Level(int c) {
 
 void Append_Number(std::string& out, int n) { out += std::to_string(n); }
 
-}  // namespace
+// A frame has few colours (16 attributes' worth, a fade step's): the
+// nearest entries found last are kept, by colour, so that a frame of 2000
+// cells searches only for colours it has not met before.
+template <int (*Search)(Rgb)>
+int Remembered(Rgb colour) {
+    struct Entry {
+        std::uint32_t key = ~0u;
+        int index = 0;
+    };
+    static std::array<Entry, 64> entries;
+    const std::uint32_t key = std::uint32_t(colour.r) << 16 | std::uint32_t(colour.g) << 8 | colour.b;
+    Entry& e = entries[(key * 2654435761u) >> 26];
+    if (e.key != key) e = {key, Search(colour)};
+    return e.index;
+}
 
-int Nearest_Ansi16(Rgb colour) {
+int Search_Ansi16(Rgb colour) {
     int best = 0, best_distance = INT_MAX;
     for (int i = 0; i < 16; ++i) {
         int d = Distance(colour, AnsiColours[i].r, AnsiColours[i].g, AnsiColours[i].b);
@@ -46,7 +60,7 @@ int Nearest_Ansi16(Rgb colour) {
     return best;
 }
 
-int Nearest_256(Rgb colour) {
+int Search_256(Rgb colour) {
     int r = Nearest_Level(colour.r), g = Nearest_Level(colour.g), b = Nearest_Level(colour.b);
     int cube = 16 + 36 * r + 6 * g + b;
     int cube_distance = Distance(colour, CubeLevels[r], CubeLevels[g], CubeLevels[b]);
@@ -55,6 +69,12 @@ int Nearest_256(Rgb colour) {
     int grey_distance = Distance(colour, grey, grey, grey);
     return grey_distance < cube_distance ? 232 + std::min(grey_step, 23) : cube;
 }
+
+}  // namespace
+
+int Nearest_Ansi16(Rgb colour) { return Remembered<Search_Ansi16>(colour); }
+
+int Nearest_256(Rgb colour) { return Remembered<Search_256>(colour); }
 
 Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
     Pen pen;
