@@ -2,6 +2,7 @@
 // screen, on top of itself or out of its own fields is refused, with the
 // line at fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -31,7 +32,7 @@ class FormTableGenRefuses : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FormTableGenRefuses, TheFaultyLine) {
     const Case& c = GetParam();
-    std::string path = ::testing::TempDir() + "/form_table_gen_" + c.name + ".forms";
+    std::string path = ::testing::TempDir() + "/form_table_gen_" + c.name + "_" + std::to_string(getpid()) + ".forms";
     std::ofstream(path, std::ios::binary) << c.text;
     auto result = runTool({path, "@OUT", "forms/forms.h", "forms"});
     expectFailureAt(result, path + ":" + std::to_string(c.line) + ":", c.mentions);
