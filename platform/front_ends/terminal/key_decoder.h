@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/front_ends/terminal/key_strings.h"
+
 namespace platform::terminal {
 
 enum class EventKind : std::uint8_t {
@@ -33,6 +35,8 @@ enum class ReplyKind : std::uint8_t {
   CursorPosition,    // CSI row ; col R        numbers: {row, col}
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
   SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
+  CtermAttributes,   // CSI = 67;84;101;114;109;... c (CTerm's device attributes)
+  CtermCapabilities, // CSI < 0 ; what ; ... c      numbers: {0, what, ...}
 };
 
 struct MouseReport {
@@ -108,6 +112,9 @@ class KeyDecoder {
   // CSI row;col R is that report even where it reads like a modified F3.
   void Expect_Cursor_Report() { ++cursor_reports_expected_; }
 
+  // The terminal's own key strings, matched before any other reading.
+  void Use_Key_Strings(KeyStrings keys) { key_strings_ = std::move(keys); }
+
  private:
   enum class Status { Done, NeedMore };
   // One decoding step at the front of the pending bytes; applied to the
@@ -147,6 +154,7 @@ class KeyDecoder {
   int cursor_reports_expected_ = 0;
   std::optional<std::array<char32_t, 128>> eight_bit_;
   std::vector<InputEvent> events_;
+  KeyStrings key_strings_;
 };
 
 }  // namespace platform::terminal
