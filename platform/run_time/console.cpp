@@ -1,5 +1,6 @@
 #include "platform/run_time/console.h"
 
+#include "platform/run_time/door.h"
 #include "platform/run_time/program.h"
 
 namespace platform {
@@ -152,6 +153,7 @@ void Delay(unsigned milliseconds) { The_Machine().Delay_Us(std::uint64_t(millise
 
 bool Key_Pressed() {
     Check_Break();
+    Check_Door_Time(The_Machine().Now_Us());
     if (console.scan_pending) return true;
     InterruptRegisters r;
     r.AX = 0x0100;
@@ -161,6 +163,7 @@ bool Key_Pressed() {
 
 std::uint8_t Read_Key() {
     Check_Break();
+    Check_Door_Time(The_Machine().Now_Us());
     if (console.scan_pending) {
         console.scan_pending = false;
         return console.pending_scan;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/front_ends/terminal/terminal_bbs.h"
 #include "platform/pc/cp437.h"
 
 namespace platform::terminal {
@@ -49,6 +50,13 @@ FrameRenderer::Wanted FrameRenderer::Wanted_At(const TextFrame& frame, const Ren
     // Code 0 shows blank like the space; text in its own background colour
     // is invisible, and in monochrome that can only be drawn as blanks.
     if (code == 0 || (fg == cell.bg && profile_.colours == ColourMode::Monochrome)) code = ' ';
+    // The terminal's palette holds the attribute colours: the pen names them.
+    if (profile_.palette_by_osc && profile_.colours == ColourMode::Ansi16) {
+        Pen pen;
+        pen.fg = std::uint32_t(Ansi_Index(cell.blink && !options.blink_visible ? cell.background : cell.foreground));
+        pen.bg = std::uint32_t(Ansi_Index(cell.background));
+        return {code, pen};
+    }
     return {code, Pen_For(fg, cell.bg, profile_.colours)};
 }
 
@@ -159,7 +167,7 @@ std::string FrameRenderer::Render(const TextFrame& frame, const RenderOptions& o
         Invalidate();
         shown_view_ = options.view;
         shown_terminal_columns_ = options.terminal_columns;
-        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset);
+        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset, profile_.bright_by_bold);
     }
     writer_.Out().clear();
     for (int y = 0; y < options.view.rows; ++y) Draw_Row(frame, options, y);

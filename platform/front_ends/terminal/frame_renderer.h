@@ -66,7 +66,7 @@ bool Cursor_In_The_Dark(const TextFrame& frame);
 class FrameRenderer {
 public:
     explicit FrameRenderer(const TerminalProfile& profile)
-        : profile_(profile), writer_(profile.colours, 80, profile.charset) {}
+        : profile_(profile), writer_(profile.colours, 80, profile.charset, profile.bright_by_bold) {}
 
     // The bytes that make the terminal show Frame; afterwards the renderer
     // takes the terminal to show it.  Empty when nothing changed.

@@ -67,7 +67,8 @@ std::string Describe(const InputEvent& event) {
       return text;
     case EventKind::Reply: {
       static constexpr const char* kNames[] = {"KeyboardFlags", "DeviceAttributes", "CursorPosition",
-                                               "WindowSize", "SecondaryAttributes", "CursorStyle"};
+                                               "WindowSize", "SecondaryAttributes", "CursorStyle",
+                                               "CtermAttributes", "CtermCapabilities"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
         out += i == 0 ? ' ' : ';';
@@ -433,6 +434,11 @@ std::optional<InputEvent> KeyDecoder::Eight_Bit_Key(std::uint8_t byte, bool alt)
 }
 
 KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
+  for (const KeyString& k : key_strings_) {
+    if (s.size() >= k.bytes.size() && std::equal(k.bytes.begin(), k.bytes.end(), s.begin(),
+                                                 [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }))
+      return Give(k.bytes.size(), InputEvent::Key(k.scan, k.character), true);
+  }
   const std::uint8_t b = s[0];
   if (b == kEsc) return Parse_Escape(s);
   if (b < 0x80) return Give(1, Char_Key(b, {}));
@@ -582,6 +588,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
     return Give(used, InputEvent::Reply(kind, std::move(numbers)));
   };
 
+  if ((marker == '=' || marker == '<') && final == 'c') {
+    std::vector<int> numbers;
+    for (int k = 0; k < p.count; ++k) numbers.push_back(p.Get(k, 0));
+    return reply(marker == '=' ? ReplyKind::CtermAttributes : ReplyKind::CtermCapabilities, std::move(numbers));
+  }
   if (marker == '<') {
     if ((final != 'M' && final != 'm') || p.count < 3) return Drop(used);
     return Give(used, Sgr_Mouse(p.Get(0, 0), p.Get(1, 1), p.Get(2, 1), final == 'm'));

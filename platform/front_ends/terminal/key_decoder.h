@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/front_ends/terminal/key_strings.h"
+
 namespace platform::terminal {
 
 enum class EventKind : std::uint8_t {
@@ -34,6 +36,8 @@ enum class ReplyKind : std::uint8_t {
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
   SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
   CursorStyle,       // DCS 1 $ r Ps SP q ST   numbers: {Ps}; none for DCS 0 $ r ST
+  CtermAttributes,   // CSI = 67;84;101;114;109;... c (CTerm's device attributes)
+  CtermCapabilities, // CSI < 0 ; what ; ... c      numbers: {0, what, ...}
 };
 
 struct MouseReport {
@@ -114,6 +118,9 @@ class KeyDecoder {
   // The terminal has answered all it will (its device attributes came).
   void Expect_No_Cursor_Style_Report() { style_reports_expected_ = 0; }
 
+  // The terminal's own key strings, matched before any other reading.
+  void Use_Key_Strings(KeyStrings keys) { key_strings_ = std::move(keys); }
+
  private:
   enum class Status { Done, NeedMore };
   // One decoding step at the front of the pending bytes; applied to the
@@ -157,6 +164,7 @@ class KeyDecoder {
   int style_reports_expected_ = 0;
   std::optional<std::array<char32_t, 128>> eight_bit_;
   std::vector<InputEvent> events_;
+  KeyStrings key_strings_;
 };
 
 }  // namespace platform::terminal

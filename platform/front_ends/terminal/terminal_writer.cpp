@@ -173,7 +173,11 @@ void TerminalWriter::Set_Pen(const Pen& pen) {
             first = false;
             append();
         };
-        if (!pen_known_) part([&] { out_ += "0"; });
+        // Boldness going with a bright foreground: a change of it starts
+        // the pen afresh (SGR 0), as not every such terminal knows SGR 22.
+        bool full = !pen_known_ || (bright_by_bold_ && (pen.fg >= 8) != (pen_.fg >= 8));
+        if (full) part([&] { out_ += "0"; });
+        if (full && bright_by_bold_ && pen.fg >= 8 && mode_ == ColourMode::Ansi16) part([&] { out_ += "1"; });
         auto colour = [&](std::uint32_t c, bool background) {
             switch (mode_) {
                 case ColourMode::TrueColour:
@@ -189,12 +193,13 @@ void TerminalWriter::Set_Pen(const Pen& pen) {
                     Append_Number(out_, int(c));
                     break;
                 default:
+                    if (bright_by_bold_ && !background) c &= 7;
                     Append_Number(out_, int(c < 8 ? (background ? 40 : 30) + c : (background ? 100 : 90) + c - 8));
                     break;
             }
         };
-        if (!pen_known_ || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
-        if (!pen_known_ || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
+        if (full || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
+        if (full || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
     }
     out_ += "m";
     pen_ = pen;

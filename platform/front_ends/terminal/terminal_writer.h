@@ -34,8 +34,11 @@ public:
     // Columns: the terminal's width (writing its last column leaves the
     // cursor in the pending-wrap state, so its position is then unknown).
     // Charset: the bytes of each glyph (UTF-8 unless given).
-    TerminalWriter(ColourMode mode, int columns, const TerminalCharset& charset = TerminalCharset())
-        : mode_(mode), columns_(columns), charset_(charset) {}
+    // Bright_By_Bold: the 16 colours' bright foregrounds as bold with
+    // SGR 30-37 (a terminal of 8 colours), bright backgrounds SGR 100-107.
+    TerminalWriter(ColourMode mode, int columns, const TerminalCharset& charset = TerminalCharset(),
+                   bool bright_by_bold = false)
+        : mode_(mode), columns_(columns), charset_(charset), bright_by_bold_(bright_by_bold) {}
 
     std::string& Out() { return out_; }
 
@@ -69,6 +72,7 @@ private:
     ColourMode mode_;
     int columns_;
     TerminalCharset charset_;
+    bool bright_by_bold_ = false;
     bool alternate_ = false;  // the alternate character set is on
     std::string out_;
     bool cursor_known_ = false, pen_known_ = false;
