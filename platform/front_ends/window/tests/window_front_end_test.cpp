@@ -510,12 +510,26 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     EXPECT_NEAR(hz, 750.0, 8.0);
 }
 
-TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilently) {
-    const std::string command =
-        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_driver '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilentlyAndWritesNothing) {
+    // SDL's own choice of driver, and the system's sound library by name:
+    // on a machine without a sound card both find none, and the library's
+    // reports must not reach the terminal.
+    for (const char* driver : {"", "alsa", "no_such_driver"}) {
+        SCOPED_TRACE(std::string("SDL_AUDIODRIVER=") + driver);
+        const std::string command = std::string("env -u SDL_AUDIODRIVER ") +
+                                    (*driver ? std::string("SDL_AUDIODRIVER=") + driver + " " : "") +
+                                    "SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" WINDOW_DEMO_PATH
+                                    "' --beep-and-end 2>&1 >/dev/null";
+        std::string errors;
+        FILE* demo = popen(command.c_str(), "r");
+        ASSERT_NE(demo, nullptr);
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, demo)) errors += buffer;
+        const int status = pclose(demo);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(errors, "");
+    }
 }
 
 }  // namespace
