@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -110,6 +111,16 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
 }
 
 void WindowFrontEnd::Close() {
+    // The benchmark's figures of the whole run, when it asks for them.
+    if (const char* figures = open_ ? SDL_getenv("WINDOW_BENCH_FIGURES") : nullptr) {
+        if (std::FILE* f = std::fopen(figures, "a")) {
+            std::fprintf(f, "%llu frames, %llu pixels drawn, first frame at %llu us\n",
+                         static_cast<unsigned long long>(frames_presented_),
+                         static_cast<unsigned long long>(pixels_drawn_),
+                         static_cast<unsigned long long>(first_frame_us_));
+            std::fclose(f);
+        }
+    }
     audio_.Close();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -166,14 +177,27 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         dependence_ = Blink_Dependence(vga);
         dependence_generation_ = machine.Screen_Generation();
     }
-    Draw_Frame(vga, Frame_At_Us(now_us), next_picture_);
+    // The pictures of one screen in its blink phases are drawn once each:
+    // a blink then only shows the other one, and draws the cells between
+    // the two again.
+    const std::uint64_t frame = Frame_At_Us(now_us);
+    const int phase = (dependence_.cursor && Cursor_Shown_In(frame) ? 1 : 0) |
+                      (dependence_.text && Blinking_Text_Shown_In(frame) ? 2 : 0);
+    const VgaPicture* old = picture_valid_ && shown_ >= 0 ? &phase_pictures_[std::size_t(shown_)] : nullptr;
+    if (phase_generation_[std::size_t(phase)] != machine.Screen_Generation()) {
+        Draw_Frame(vga, frame, next_picture_);
+        std::swap(next_picture_, phase_pictures_[std::size_t(phase)]);
+        if (phase == shown_) old = picture_valid_ ? &next_picture_ : nullptr;
+        phase_generation_[std::size_t(phase)] = machine.Screen_Generation();
+    }
+    const VgaPicture& now = phase_pictures_[std::size_t(phase)];
     // Only the dots that changed are drawn again: when a blink phase turns
     // that is the cursor's cell.
-    Box changed{0, 0, next_picture_.width, next_picture_.height};
-    const bool same_size = picture_.width == next_picture_.width && picture_.height == next_picture_.height;
-    if (picture_valid_ && same_size) changed = Changed_Rect(picture_, next_picture_);
-    const bool everything = !picture_valid_ || !same_size;
-    std::swap(picture_, next_picture_);
+    Box changed{0, 0, now.width, now.height};
+    const bool same_size = old && old->width == now.width && old->height == now.height;
+    if (same_size) changed = Changed_Rect(*old, now);
+    const bool everything = !same_size;
+    shown_ = phase;
     Draw(changed, everything);
     repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
@@ -187,7 +211,8 @@ void WindowFrontEnd::Draw(const Box& changed, bool everything) {
         return;
     }
     const Size size{surface->w, surface->h};
-    const Size picture{picture_.width, picture_.height};
+    const VgaPicture& shown = phase_pictures_[std::size_t(shown_)];
+    const Size picture{shown.width, shown.height};
     if (!(size == surface_size_) || xs_.dots != picture.w || ys_.dots != picture.h) {
         surface_size_ = size;
         picture_box_ = Picture_Box(picture, size, options_.square_pixels);
@@ -206,11 +231,11 @@ void WindowFrontEnd::Draw(const Box& changed, bool everything) {
             auto* first = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                            std::size_t(picture_box_.y + pixels.y) * std::size_t(surface->pitch)) +
                           picture_box_.x + pixels.x;
-            Scale_Picture(picture_, xs_, ys_, pixels, first, std::size_t(surface->pitch) / 4);
+            Scale_Picture(shown, xs_, ys_, pixels, first, std::size_t(surface->pitch) / 4);
         } else {
             // A window image of another layout: drawn apart, then converted.
             scaled_.resize(std::size_t(pixels.w) * std::size_t(pixels.h));
-            Scale_Picture(picture_, xs_, ys_, pixels, scaled_.data(), std::size_t(pixels.w));
+            Scale_Picture(shown, xs_, ys_, pixels, scaled_.data(), std::size_t(pixels.w));
             SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pixels.w, pixels.h, 32, pixels.w * 4,
                                                                    SDL_PIXELFORMAT_RGB888);
             if (part) {

@@ -6,6 +6,7 @@
 // window, the speaker as a square wave.  The window draws again only the
 // dots that changed, at most at the display's 70 frames a second, and a
 // waiting program blocks in the event wait.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -106,9 +107,13 @@ private:
     bool has_display_ = true;
     std::string title_;
 
-    VgaPicture picture_;                  // the picture last shown
+    // The screen's pictures in its blink phases (cursor shown: 1, blinking
+    // text shown: 2), each of the screen generation it was drawn for.
+    std::array<VgaPicture, 4> phase_pictures_;
+    std::array<std::uint64_t, 4> phase_generation_{~0ull, ~0ull, ~0ull, ~0ull};
+    int shown_ = -1;                      // the one last shown
     VgaPicture next_picture_;
-    bool picture_valid_ = false;          // the window's image holds picture_
+    bool picture_valid_ = false;          // the window's image holds the one shown
     bool redraw_all_ = true;              // the window's image must be drawn whole
     Size surface_size_;
     Box picture_box_{0, 0, 720, 400};     // the picture's place in the window
