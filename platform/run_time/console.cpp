@@ -182,5 +182,6 @@ std::uint8_t Read_Key() {
 void Sound(unsigned hz) { The_Machine().Speaker_On(hz); }
 void No_Sound() { The_Machine().Speaker_Off(); }
 void Set_Break_Checking(bool on) { console.break_checking = on; }
+bool Break_Checking() { return console.break_checking; }
 
 }  // namespace platform
