@@ -136,10 +136,13 @@ void Check_Name(const std::string& name, const forms::FormDefinition& form) {
     if (characters > form.PrefixLength) Fail(name + ": a prefix longer than the form's");
 }
 
+// What a saving fault put in the folder (further down).
+bool Is_Planted(const fs::path& path);
+
 void Check_Files(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (g_faults.Is_Planted(entry.path())) continue;
+        if (Is_Planted(entry.path())) continue;
         const forms::FormDefinition* form = Form_With_Suffix(name);
         if (!form || !entry.is_regular_file()) Fail("a file of no form left behind: " + name);
         Check_Name(name, *form);
@@ -317,6 +320,8 @@ struct SaveFaults {
 
 SaveFaults g_faults;
 
+bool Is_Planted(const fs::path& path) { return g_faults.Is_Planted(path); }
+
 }  // namespace
 
 // The program saves in the current folder: the fuzzer runs in a fresh one
@@ -481,6 +486,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "events: %s\nended at %.0f ms, %s %d\n", g_what.c_str(), fe.Now_Ms(),
                      result.input_exhausted ? "waiting for input" : "exit status", result.exit_status);
         for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) {
+            if (!entry.is_regular_file()) {
+                std::fprintf(stderr, "planted %s\n", entry.path().filename().c_str());
+                continue;
+            }
             std::fprintf(stderr, "saved %s (%ju bytes)\n", entry.path().filename().c_str(),
                          std::uintmax_t(entry.file_size()));
         }
