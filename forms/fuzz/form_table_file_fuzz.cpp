@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "forms/form_table_file.h"
-#include "tools/fuzz/reader_checks.h"
+#include "test_support/reader_checks.h"
 
 namespace {
 

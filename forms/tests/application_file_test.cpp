@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "forms/tests/forms_test_support.h"
-#include "platform/tests/test_support.h"
+#include "test_support/headless_helpers.h"
 
 namespace forms {
 namespace {

@@ -15,7 +15,7 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
-#include "platform/tests/scratch_folder.h"
+#include "test_support/scratch_folder.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"

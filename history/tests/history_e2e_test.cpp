@@ -12,7 +12,7 @@
 
 #include "history/history.h"
 #include "platform/pc/cp437.h"
-#include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "test_support/tmux_session.h"
 
 namespace history {
 namespace {

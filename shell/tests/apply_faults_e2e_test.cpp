@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/front_ends/terminal/tests/tmux_session.h"
-#include "platform/tests/scratch_folder.h"
+#include "test_support/tmux_session.h"
+#include "test_support/scratch_folder.h"
 
 namespace shell {
 namespace {

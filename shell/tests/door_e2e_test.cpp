@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/front_ends/terminal/tests/cp437_screen_model.h"
+#include "test_support/cp437_screen_model.h"
 
 namespace {
 

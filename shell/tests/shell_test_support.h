@@ -15,7 +15,7 @@
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
-#include "platform/tests/scratch_folder.h"
+#include "test_support/scratch_folder.h"
 #include "shell/apply.h"
 #include "shell/main_menu.h"
 #include "vga/char_set.h"

@@ -21,7 +21,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/fuzz/reader_checks.h"
+#include "test_support/reader_checks.h"
 #include "tools/glyph_art.h"
 
 namespace {

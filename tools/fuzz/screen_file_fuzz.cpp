@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/pc/cp437.h"
-#include "tools/fuzz/reader_checks.h"
+#include "test_support/reader_checks.h"
 #include "tools/screen_file.h"
 
 namespace {

@@ -10,18 +10,18 @@
 //     forms             fields, screen
 //     shell             forms, fields, menu, screen, vga
 //     history           vga
-//   tools               host tools: anything
+//   test_support        the tests' shared harnesses    pc, run_time, front_ends
+//   tools, bench        host tools and benchmarks: anything
 //
 // Front ends and programs stand side by side above the run time and do not
-// include each other, with two kinds of files let through: a program's
-// entries (main.cpp, and the *_picture.cpp tools that run it headless)
-// include the front ends' entry and the headless front end; a program's
-// build-time generator (*_gen.cpp and the form-table reader) includes the
-// generators' support in tools/.  Tests and fuzz targets (files in a tests/
-// or fuzz/ folder, and platform/tests/) include what their folder may, the
-// headless front end, any test support (a path with a tests/ or fuzz/
-// folder) and the picture library (tools/picture/, for reading
-// screenshots).
+// include each other, with three kinds of files let through: a program's
+// entry (main.cpp) and its end-to-end tests (*_e2e_test.cpp), which run it
+// on a front end, include the front ends; a program's build-time generator
+// (*_gen.cpp and the form-table reader) includes the generators' support in
+// tools/.  Tests and fuzz targets (files in a tests/ or fuzz/ folder)
+// include what their folder may, the headless front end, the shared
+// harnesses (test_support/) and the picture library (tools/picture/, for
+// reading screenshots); no folder's tests include another folder's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,8 +49,11 @@ const std::map<std::string, std::set<std::string>>& Allowed() {
         {"forms", {"platform/pc", "platform/run_time", "screen", "fields"}},
         {"shell", {"platform/pc", "platform/run_time", "screen", "vga", "fields", "menu", "forms"}},
         {"history", {"platform/pc", "platform/run_time", "vga"}},
+        {"test_support", {"platform/pc", "platform/run_time", "platform/front_ends"}},
         {"tools", {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu",
-                   "forms", "shell", "history"}},
+                   "forms", "shell", "history", "test_support"}},
+        {"bench", {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu",
+                   "forms", "shell", "history", "test_support"}},
     };
     return allowed;
 }
@@ -73,9 +76,10 @@ bool Is_Test(const std::string& path) {
     return In_Folder(path, "tests") || In_Folder(path, "fuzz");
 }
 
+// A program's entry, or its end-to-end test: the program on a front end.
 bool Is_Program_Entry(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
-    return name == "main.cpp" || std::regex_search(name, std::regex("_picture\\.cpp$"));
+    return name == "main.cpp" || std::regex_search(name, std::regex("_picture\\.cpp$")) || (Is_Test(path) && std::regex_search(name, std::regex("_e2e_test\\.cpp$")));
 }
 
 bool Is_Generator(const std::string& path) {
@@ -83,29 +87,26 @@ bool Is_Generator(const std::string& path) {
     return std::regex_search(name, std::regex("(_gen\\.cpp|^form_table_file\\.(h|cpp))$"));
 }
 
-// The front end's end-to-end test that runs apply-vga and history-vga also
-// runs both programs headless to compare, and the window's closing test
-// runs apply in the window in-process; they move beside the programs with
-// the other end-to-end tests.
+// The window's end-to-end test of apply also runs history-vga until it is
+// split by program.
 const std::set<std::pair<std::string, std::string>> KnownExceptions = {
-    {"platform/front_ends/window/tests/window_close_test.cpp", "shell/apply.h"},
-    {"platform/front_ends/window/tests/window_e2e_test.cpp", "shell/apply.h"},
-    {"platform/front_ends/window/tests/window_e2e_test.cpp", "history/history.h"},
+    {"shell/tests/apply_window_e2e_test.cpp", "history/history.h"},
 };
 
 // Why File may not include Included; empty when it may.
 std::string Violation(const std::string& file, const std::string& included) {
-    std::string from = Layer_Of(file);
+    const std::string from = Layer_Of(file);
     const std::string to = Layer_Of(included);
-    if (from == "platform/tests") from = "platform/run_time";  // the platform's shared test support
+    if (Is_Test(included) && from != to)
+        return file + " includes " + included + ": the tests of " + to + " are their own; shared harnesses are in test_support/";
     if (!Allowed().count(from) || !Allowed().count(to) || from == to) return "";
     if (Allowed().at(from).count(to)) return "";
     if (KnownExceptions.count({file, included})) return "";
     const bool program = from != "platform/pc" && from != "platform/run_time" && from != "platform/front_ends";
     if (to == "platform/front_ends" && program && Is_Program_Entry(file)) return "";
     if (to == "tools" && Is_Generator(file) && included.rfind("tools/generator_support.h", 0) == 0) return "";
-    if (Is_Test(file) || Layer_Of(file) == "platform/tests") {
-        if (Is_Test(included)) return "";
+    if (Is_Test(file)) {
+        if (to == "test_support") return "";
         if (included.rfind("platform/front_ends/headless/", 0) == 0) return "";
         if (included.rfind("tools/picture/", 0) == 0) return "";  // reading screenshots
     }
@@ -126,7 +127,10 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"platform/run_time/program.cpp", "platform/front_ends/headless/headless_front_end.h", false},
         {"platform/front_ends/terminal/terminal_entry.cpp", "platform/run_time/program.h", true},
         {"platform/front_ends/window/window_entry.cpp", "shell/apply.h", false},
-        {"platform/front_ends/terminal/tests/terminal_bench.cpp", "shell/apply.h", false},
+        {"platform/front_ends/terminal/tests/terminal_e2e_test.cpp", "shell/apply.h", false},
+        {"platform/front_ends/demo/terminal_demo.cpp", "shell/apply.h", false},
+        {"bench/terminal_bench.cpp", "shell/apply.h", true},
+        {"bench/terminal_bench.cpp", "test_support/tmux_session.h", true},
         {"screen/video.cpp", "fields/fields.h", false},
         {"screen/video.cpp", "platform/front_ends/headless/headless_front_end.h", false},
         {"fields/fields.cpp", "screen/video.h", true},
@@ -137,17 +141,27 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"history/history.cpp", "vga/palette.h", true},
         {"history/main.cpp", "platform/front_ends/program_entry.h", true},
         {"shell/apply_picture.cpp", "platform/front_ends/headless/headless_front_end.h", true},
+        {"shell/tests/window_close_e2e_test.cpp", "platform/front_ends/window/window_front_end.h", true},
+        {"shell/tests/main_menu_test.cpp", "platform/front_ends/window/window_front_end.h", false},
+        {"shell/tests/apply_window_e2e_test.cpp", "test_support/x_session.h", true},
+        {"history/tests/history_window_e2e_test.cpp", "shell/apply.h", false},
         {"shell/apply.cpp", "platform/front_ends/program_entry.h", false},
         {"screen/tests/video_test.cpp", "platform/front_ends/headless/headless_front_end.h", true},
         {"screen/tests/video_test.cpp", "platform/front_ends/terminal/terminal_front_end.h", false},
-        {"shell/tests/apply_e2e_test.cpp", "platform/front_ends/terminal/tests/tmux_session.h", true},
-        {"platform/pc/tests/vga_test.cpp", "platform/tests/test_support.h", true},
-        {"platform/tests/test_support.h", "platform/front_ends/headless/headless_front_end.h", true},
-        {"platform/tests/test_support.h", "shell/apply.h", false},
+        {"shell/tests/apply_e2e_test.cpp", "test_support/tmux_session.h", true},
+        {"platform/pc/tests/vga_test.cpp", "test_support/headless_helpers.h", true},
+        {"test_support/headless_helpers.h", "platform/front_ends/headless/headless_front_end.h", true},
+        {"test_support/headless_helpers.h", "shell/apply.h", false},
+        {"test_support/terminal_keys.h", "platform/front_ends/terminal/key_decoder.h", true},
+        {"test_support/x_session.h", "tools/picture/image.h", false},
+        {"platform/pc/machine.h", "test_support/scratch_folder.h", false},
+        {"shell/tests/apply_e2e_test.cpp", "platform/front_ends/terminal/tests/terminal_model.h", false},
+        {"shell/tests/apply_e2e_test.cpp", "menu/tests/menu_test_support.h", false},
         {"tools/headless_pictures.cpp", "shell/apply.h", true},
-        {"forms/fuzz/form_table_file_fuzz.cpp", "tools/fuzz/reader_checks.h", true},
-        {"forms/form_table_file.cpp", "tools/fuzz/reader_checks.h", false},
+        {"forms/fuzz/form_table_file_fuzz.cpp", "test_support/reader_checks.h", true},
+        {"forms/form_table_file.cpp", "test_support/reader_checks.h", false},
         {"platform/front_ends/window/tests/window_e2e_test.cpp", "tools/picture/font.h", true},
+        {"platform/front_ends/window/tests/window_e2e_test.cpp", "shell/apply.h", false},
         {"platform/front_ends/window/window_front_end.cpp", "tools/picture/font.h", false},
     };
     for (const Case& c : cases)
@@ -157,7 +171,8 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
 TEST(IncludeLayers, NoSourceFileIncludesALayerAboveItsOwn) {
     const fs::path root = SOURCE_ROOT;
     std::vector<std::string> files;
-    for (const std::string folder : {"platform", "screen", "vga", "fields", "menu", "forms", "shell", "history", "tools"})
+    for (const std::string folder :
+         {"platform", "screen", "vga", "fields", "menu", "forms", "shell", "history", "tools", "test_support", "bench"})
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/vga_draw.h"
-#include "platform/tests/test_support.h"
+#include "test_support/headless_helpers.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/font/standard_font.h"
-#include "platform/tests/test_support.h"
+#include "test_support/headless_helpers.h"
 #include "platform/pc/text_frame.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/tests/test_support.h"
+#include "test_support/headless_helpers.h"
 
 namespace platform {
 namespace {

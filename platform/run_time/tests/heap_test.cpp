@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/run_time/heap.h"
-#include "platform/tests/test_support.h"
+#include "test_support/headless_helpers.h"
 
 namespace platform {
 namespace {

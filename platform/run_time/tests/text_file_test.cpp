@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/tests/scratch_folder.h"
-#include "platform/tests/test_support.h"
+#include "test_support/scratch_folder.h"
+#include "test_support/headless_helpers.h"
 #include "platform/run_time/text_file.h"
 
 namespace platform {

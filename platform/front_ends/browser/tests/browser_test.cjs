@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
-const { PageSession, hostFrame, region, differingPixels, CellsAt } = require('./page_session.cjs');
+const { PageSession, hostFrame, region, differingPixels, CellsAt } = require('../../../../test_support/page_session.cjs');
 
 const pageDir = process.env.PAGE_DIR;
 const frameTool = process.env.VGA_STATE_FRAME;

@@ -30,7 +30,7 @@
 #include "platform/front_ends/terminal/terminal_charset.h"
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunused-private-field"  // the model keeps its colour mode unread
-#include "platform/front_ends/terminal/tests/terminal_model.h"
+#include "test_support/terminal_model.h"
 #pragma clang diagnostic pop
 #include "platform/pc/text_frame.h"
 #include "platform/pc/vga.h"

@@ -31,7 +31,7 @@
 
 #include "platform/front_ends/terminal/key_decoder.h"
 #include "platform/front_ends/terminal/terminal_charset.h"
-#include "platform/front_ends/terminal/tests/terminal_keys.h"
+#include "test_support/terminal_keys.h"
 
 namespace {
 

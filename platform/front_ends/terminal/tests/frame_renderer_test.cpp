@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/pc/cp437.h"
-#include "platform/front_ends/terminal/tests/terminal_model.h"
+#include "test_support/terminal_model.h"
 
 namespace platform::terminal {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/front_ends/terminal/key_decoder.h"
-#include "terminal_keys.h"
+#include "test_support/terminal_keys.h"
 
 namespace platform::terminal {
 namespace {

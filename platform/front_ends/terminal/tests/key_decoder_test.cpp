@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal_keys.h"
+#include "test_support/terminal_keys.h"
 
 namespace platform::terminal {
 namespace {

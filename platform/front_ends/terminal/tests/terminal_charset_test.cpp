@@ -10,7 +10,7 @@
 
 #include "platform/front_ends/terminal/frame_renderer.h"
 #include "platform/front_ends/terminal/key_decoder.h"
-#include "platform/front_ends/terminal/tests/terminal_model.h"
+#include "test_support/terminal_model.h"
 #include "platform/pc/cp437.h"
 
 namespace platform::terminal {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "test_support/tmux_session.h"
 
 namespace platform::terminal {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/front_ends/terminal/frame_renderer.h"
 #include "platform/front_ends/terminal/terminal_front_end.h"
-#include "platform/front_ends/terminal/tests/terminal_model.h"
+#include "test_support/terminal_model.h"
 
 namespace platform::terminal {
 namespace {

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/front_ends/terminal/tests/tmux_session.h"
-#include "platform/front_ends/window/tests/x_session.h"
+#include "test_support/tmux_session.h"
+#include "test_support/x_session.h"
 #include "tools/picture/image.h"
 
 namespace platform::terminal {

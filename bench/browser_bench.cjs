@@ -3,11 +3,11 @@
 // first line, and the CPU the page costs while apply waits at the main menu
 // (the page's main thread by Chromium's own count, and every Chromium
 // process by the kernel's).
-//   PAGE_DIR=build-web/page VGA_STATE_FRAME=... node browser_bench.cjs [idle seconds]
+//   PAGE_DIR=build-web/page VGA_STATE_FRAME=... node bench/browser_bench.cjs [idle seconds]
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
-const { PageSession } = require('./page_session.cjs');
+const { PageSession } = require('../test_support/page_session.cjs');
 
 const pageDir = process.env.PAGE_DIR;
 if (!pageDir) throw new Error('PAGE_DIR must be set');

@@ -22,7 +22,7 @@
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
-#include "platform/tests/demo_screen.h"
+#include "platform/front_ends/demo/demo_screen.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/run_time/program.h"
 #include "platform/front_ends/program_entry.h"
 #include "platform/run_time/run_time_error.h"
-#include "platform/front_ends/terminal/tests/demo_fields.h"
-#include "platform/tests/demo_screen.h"
+#include "platform/front_ends/demo/demo_fields.h"
+#include "platform/front_ends/demo/demo_screen.h"
 
 namespace {
 

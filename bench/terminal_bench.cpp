@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/front_ends/terminal/tests/demo_fields.h"
-#include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "platform/front_ends/demo/demo_fields.h"
+#include "test_support/tmux_session.h"
 
 using platform::terminal::testing::TmuxSession;
 namespace testing = platform::terminal::testing;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/front_ends/window/tests/x_session.h"
+#include "test_support/x_session.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/vga_draw.h"
 #include "tools/picture/font.h"

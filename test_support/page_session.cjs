@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
-const { servePage } = require('../serve_page.cjs');
+const { servePage } = require('../platform/front_ends/browser/serve_page.cjs');
 
 // The adapter state block of vga_state.h.
 const StateSize = 8 + 4000 + 8192 + 768 + 1 + 21 + 5 + 9 + 25;

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/front_ends/window/tests/x_session.h"
+#include "test_support/x_session.h"
 
 namespace {
 
