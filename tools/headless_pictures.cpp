@@ -1,8 +1,8 @@
-// headless_pictures: runs a program on the headless front end with keys at
-// given moments and writes the screen as a PNG at other moments, drawn by
-// the platform's frame function exactly as the window shows it.  With
-// --raw it also writes, beside each PNG, the state the picture was drawn
-// from, for comparing with other VGA renderers:
+// headless_pictures: runs apply or history on the headless front end with
+// keys and text at given moments and writes the screen as a PNG at other
+// moments, drawn by the platform's frame function exactly as the window
+// shows it.  With --raw it also writes, beside each PNG, the state the
+// picture was drawn from, for comparing with other VGA renderers:
 //
 //   <name>.cells   the 4000 bytes of the 80x25 text screen, (character,
 //                  attribute) pairs row by row
@@ -13,14 +13,24 @@
 //   <name>.cursor  one line: column row start end shown (0-based cell,
 //                  CRTC start and end lines, 1 when a cursor is drawn)
 //
-//   headless_pictures apply [--key MS:NAME]... --at MS[:NAME]... [--raw]
-//                     [--frame N] [--scale N] [-o DIR]
+//   headless_pictures apply|history [--key MS:NAME]... [--text MS:TEXT]...
+//                     [--at MS[:NAME]]... [--raw] [--frame N] [--scale N]
+//                     [-o DIR] [--last-screen FILE]
 //
 // MS are milliseconds of the program's virtual clock; NAME in --key is a
-// key name ("Enter", "F10", "Alt-X", "a"), in --at the picture's file name
-// (default: the program's name and the moment).  A moment after the
-// program ended gives its last screen.  --frame picks the display frame
-// for the blink phases (default 0: cursor and blinking text shown).
+// key name ("Enter", "F10", "Alt-X", "a"), TEXT in --text is typed a key a
+// character, NAME in --at is the picture's file name (default: the
+// program's name and the moment).  A moment after the program ended gives
+// its last screen.  --frame picks the display frame for the blink phases
+// (default 0: cursor and blinking text shown).
+//
+// --last-screen writes the screen the run ends on to FILE as a 4000-byte
+// screen image, for render_png to draw with a glyph table, and names on
+// standard output the glyph set the character generator held then
+// ("custom" or "system" for the program's two tables, "other" for any
+// else), so that the picture is drawn with the right font.  The README's
+// pictures are drawn so (scripts/make-pictures).  Saved applications land
+// in the current folder, as in any run.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -29,16 +39,36 @@
 
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/vga_draw.h"
+#include "history/history.h"
 #include "shell/apply.h"
 #include "tools/picture/draw.h"
 #include "tools/picture/image.h"
+#include "vga/char_set.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: headless_pictures apply [--key MS:NAME]... --at MS[:NAME]... [--raw] [--frame N]"
-                 " [--scale N] [-o DIR]\n";
+    std::cerr << "usage: headless_pictures apply|history [--key MS:NAME]... [--text MS:TEXT]... [--at MS[:NAME]]..."
+                 " [--raw] [--frame N] [--scale N] [-o DIR] [--last-screen FILE]\n";
     return 2;
+}
+
+// The programs it runs, by name.
+using ProgramMain = void (*)();
+ProgramMain Program_Named(const std::string& name) {
+    if (name == "apply") return shell::Apply_Main;
+    if (name == "history") return history::History_Main;
+    return nullptr;
+}
+
+bool Glyphs_Are(const platform::Vga& vga, const vga::GlyphTable& table) {
+    for (int code = vga::FirstGlyphCode; code <= vga::LastGlyphCode; ++code) {
+        const std::uint8_t* rows = vga::Glyph_Of(table, code);
+        for (int r = 0; r < vga::GlyphBytes; ++r) {
+            if (vga.Glyph_Row(std::uint8_t(code), r) != rows[r]) return false;
+        }
+    }
+    return true;
 }
 
 struct Moment {
@@ -80,8 +110,9 @@ bool Write_Raw_State(const platform::Vga& vga, const std::string& base, std::str
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] != "apply") return Usage();
+    if (args.empty() || !Program_Named(args[0])) return Usage();
     const std::string program = args[0];
+    std::string last_screen;
     platform::HeadlessFrontEnd front_end;
     std::vector<Moment> moments;
     std::string dir = ".";
@@ -99,9 +130,11 @@ int main(int argc, char** argv) {
             } else if (a == "--scale" && has_value) {
                 scale = std::stoi(args[++i]);
                 if (scale < 1 || scale > 8) return Usage();
+            } else if (a == "--last-screen" && has_value) {
+                last_screen = args[++i];
             } else if (a == "--frame" && has_value) {
                 frame = std::stoull(args[++i]);
-            } else if ((a == "--key" || a == "--at") && has_value) {
+            } else if ((a == "--key" || a == "--text" || a == "--at") && has_value) {
                 const std::string v = args[++i];
                 const std::size_t colon = v.find(':');
                 const double ms = std::stod(v.substr(0, colon));
@@ -109,6 +142,9 @@ int main(int argc, char** argv) {
                 if (a == "--key") {
                     if (name.empty()) return Usage();
                     front_end.Key_At(ms, name);
+                } else if (a == "--text") {
+                    if (name.empty()) return Usage();
+                    front_end.Text_At(ms, name);
                 } else {
                     Moment m;
                     m.ms = ms;
@@ -123,7 +159,7 @@ int main(int argc, char** argv) {
         std::cerr << "headless_pictures: " << e.what() << "\n";
         return Usage();
     }
-    if (moments.empty()) return Usage();
+    if (moments.empty() && last_screen.empty()) return Usage();
     for (Moment& m : moments) {
         Moment* target = &m;
         front_end.Call_At(m.ms, [target](platform::Machine& machine) {
@@ -131,7 +167,7 @@ int main(int argc, char** argv) {
             target->taken = true;
         });
     }
-    const platform::ProgramResult result = front_end.Run(shell::Apply_Main);
+    const platform::ProgramResult result = front_end.Run(Program_Named(program));
     std::cerr << program << " ran " << front_end.Now_Ms() << " ms, exit status " << result.exit_status << "\n";
 
     for (Moment& m : moments) {
@@ -147,6 +183,19 @@ int main(int argc, char** argv) {
             std::cerr << "headless_pictures: " << error << "\n";
             return 1;
         }
+    }
+    if (!last_screen.empty()) {
+        const platform::ScreenSnapshot& screen = front_end.Final_Screen();
+        std::string error;
+        if (!Write_Bytes(last_screen, screen.cells.data(), screen.cells.size(), error)) {
+            std::cerr << "headless_pictures: " << error << "\n";
+            return 1;
+        }
+        const platform::Vga& display = front_end.Final_Display();
+        std::cout << (Glyphs_Are(display, vga::CustomGlyphs)   ? "custom"
+                      : Glyphs_Are(display, vga::SystemGlyphs) ? "system"
+                                                                : "other")
+                  << "\n";
     }
     return 0;
 }

@@ -79,7 +79,7 @@ bool Is_Test(const std::string& path) {
 // A program's entry, or its end-to-end test: the program on a front end.
 bool Is_Program_Entry(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
-    return name == "main.cpp" || std::regex_search(name, std::regex("_picture\\.cpp$")) || (Is_Test(path) && std::regex_search(name, std::regex("_e2e_test\\.cpp$")));
+    return name == "main.cpp" || (Is_Test(path) && std::regex_search(name, std::regex("_e2e_test\\.cpp$")));
 }
 
 bool Is_Generator(const std::string& path) {
@@ -140,7 +140,7 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"history/history.cpp", "shell/apply.h", false},
         {"history/history.cpp", "vga/palette.h", true},
         {"history/main.cpp", "platform/front_ends/program_entry.h", true},
-        {"shell/apply_picture.cpp", "platform/front_ends/headless/headless_front_end.h", true},
+        {"shell/apply_picture.cpp", "platform/front_ends/headless/headless_front_end.h", false},
         {"shell/tests/window_close_e2e_test.cpp", "platform/front_ends/window/window_front_end.h", true},
         {"shell/tests/main_menu_test.cpp", "platform/front_ends/window/window_front_end.h", false},
         {"shell/tests/apply_window_e2e_test.cpp", "test_support/x_session.h", true},
@@ -158,6 +158,7 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"shell/tests/apply_e2e_test.cpp", "platform/front_ends/terminal/tests/terminal_model.h", false},
         {"shell/tests/apply_e2e_test.cpp", "menu/tests/menu_test_support.h", false},
         {"tools/headless_pictures.cpp", "shell/apply.h", true},
+        {"tools/headless_pictures.cpp", "history/history.h", true},
         {"forms/fuzz/form_table_file_fuzz.cpp", "test_support/reader_checks.h", true},
         {"forms/form_table_file.cpp", "test_support/reader_checks.h", false},
         {"platform/front_ends/window/tests/window_e2e_test.cpp", "tools/picture/font.h", true},

@@ -1,10 +1,12 @@
 // headless_pictures: apply's screens at four moments, and the raw state
-// written beside each picture draws the same picture again.
+// written beside each picture draws the same picture again; the last screen
+// of either program, typed text in it, and the glyph set it ends with.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "history/history.h"
 #include "platform/pc/vga_draw.h"
 #include "tools/picture/draw.h"
 #include "tools/picture/font.h"
@@ -97,6 +100,66 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
     EXPECT_EQ(Read(out / "menu.cells").substr(24 * 160, 4), std::string("[\x3B" "A\x3B", 4));
     const std::string form_cursor = Read(out / "form.cursor");
     EXPECT_EQ(form_cursor.substr(form_cursor.size() - 2), "1\n") << form_cursor;
+    fs::remove_all(out);
+}
+
+// Runs the tool in a folder of its own with Arguments; its standard output,
+// and its exit status in Status.
+std::string Run_Tool(const fs::path& dir, const std::string& arguments, int& status) {
+    const std::string command = "cd '" + dir.string() + "' && '" + HEADLESS_PICTURES + "' " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int raw = pipe ? pclose(pipe) : -1;
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+std::string Row_Text(const std::string& cells, int row) {
+    std::string text;
+    for (int x = 0; x < 80; ++x) text += cells[std::size_t((row * 80 + x) * 2)];
+    return text;
+}
+
+TEST(HeadlessPictures, WritesTheLastScreenOfEitherProgramAndNamesItsGlyphs) {
+    char dir[] = "/tmp/headless_pictures_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const fs::path out = dir;
+    int status = 0;
+
+    // history ends with its screen image whole on the screen.
+    Run_Tool(out, "history --last-screen history.bin", status);
+    ASSERT_EQ(status, 0);
+    const std::string history_cells = Read(out / "history.bin");
+    ASSERT_EQ(history_cells.size(), 4000u);
+    EXPECT_TRUE(std::equal(history_cells.begin(), history_cells.end(), history::HistoryScreen.begin(),
+                           [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }));
+
+    // apply's coder form with the typed handle and group, in the program's
+    // own glyphs.
+    const std::string glyphs = Run_Tool(out,
+                                        "apply --key 2000:Enter --text '2100:The Dark Lord' --key 2200:Tab"
+                                        " --text 2300:NyXoR --last-screen coder.bin",
+                                        status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(glyphs, "custom\n");
+    const std::string coder_cells = Read(out / "coder.bin");
+    ASSERT_EQ(coder_cells.size(), 4000u);
+    int handle_rows = 0, group_rows = 0;
+    for (int row = 0; row < 25; ++row) {
+        handle_rows += Row_Text(coder_cells, row).find("The Dark Lord") != std::string::npos;
+        group_rows += Row_Text(coder_cells, row).find("NyXoR") != std::string::npos;
+    }
+    EXPECT_EQ(handle_rows, 1);
+    EXPECT_EQ(group_rows, 1);
+
+    // A program it does not know, or nothing asked of it.
+    Run_Tool(out, "edit --last-screen x.bin", status);
+    EXPECT_EQ(status, 2);
+    Run_Tool(out, "apply", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(fs::exists(out / "x.bin"));
     fs::remove_all(out);
 }
 
