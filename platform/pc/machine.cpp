@@ -1,7 +1,8 @@
 // The machine as a whole: its making (ROM, interrupt vectors, BIOS data,
 // the first mode set), the CPU's interrupt dispatch and time.  Each unit
 // of the PC keeps its own file: memory.cpp, ports.cpp, bios_video.cpp,
-// bios_keyboard.cpp, mouse_driver.cpp, speaker.cpp, and the VGA in vga.cpp.
+// bios_keyboard.cpp, keyboard_controller.cpp, mouse_driver.cpp, speaker.cpp,
+// and the VGA in vga.cpp and vga_ports.cpp.
 #include "platform/pc/machine.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ Machine::Machine(FrontEnd& front_end, const MachineConfig& config)
     : front_end_(front_end), config_(config), memory_(new std::uint8_t[MemorySize]()) {
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
     Install_Vectors();
-    Reset_Bios_Data();
+    keyboard_.Start_Up();
+    speaker_.Start_Up();
     std::uint8_t first = config_.adapter == AdapterKind::Monochrome ? 7 : 3;
     Set_Video_Mode(first);
     if (config_.initial_mode != first) Set_Video_Mode(config_.initial_mode);
@@ -35,23 +37,14 @@ void Machine::Install_Vectors() {
     // No mouse driver: the vector of interrupt 33h is nil.
     Write_Word(0x33 * 4, 0);
     Write_Word(0x33 * 4 + 2, 0);
-    mouse_installed_ = front_end_.Has_Mouse();
-    if (mouse_installed_) {
+    mouse_.Start_Up(front_end_.Has_Mouse());
+    if (mouse_.Installed()) {
         // The driver's entry point: a near jump, anything but an IRET.
         memory_[Linear(MouseDriverSegment, 0)] = 0xEB;
         memory_[Linear(MouseDriverSegment, 1)] = 0xFE;
         Write_Word(0x33 * 4, 0);
         Write_Word(0x33 * 4 + 2, MouseDriverSegment);
     }
-}
-
-void Machine::Reset_Bios_Data() {
-    Write_Word(BdaKeyHead, KeyBufferFirst);
-    Write_Word(BdaKeyTail, KeyBufferFirst);
-    Write_Word(BdaKeyBufferStart, KeyBufferFirst);
-    Write_Word(BdaKeyBufferEnd, KeyBufferLast);
-    Write_Byte(BdaShiftFlags, 0);
-    Write_Byte(BdaBreakFlag, 0);
 }
 
 // ----- CPU -----
@@ -67,12 +60,18 @@ void Machine::Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) {
     }
 }
 
+void Machine::Int_33(InterruptRegisters& r) {
+    // The driver's reads of the buttons take in the host's input first.
+    if (mouse_.Installed() && MouseDriver::Reads_Buttons(r.AX)) Poll_Input();
+    mouse_.Service(r);
+}
+
 // ----- time -----
 
 void Machine::Delay_Us(std::uint64_t us) {
     empty_polls_ = 0;
     front_end_.Delay(*this, us);
-    Fill_Bios_Buffer();
+    keyboard_.Fill_Bios_Buffer();
 }
 
 }  // namespace platform
