@@ -11,6 +11,7 @@ namespace {
 Machine* running = nullptr;
 }
 
+Bus& The_Bus() { return *running; }
 Machine& The_Machine() { return *running; }
 bool Machine_Running() { return running != nullptr; }
 
