@@ -30,6 +30,7 @@ function(add_fuzz_target name)
   add_executable(${name} ${FZ_SOURCES})
   target_link_libraries(${name} PRIVATE ${FZ_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES APPLY_FUZZER ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   add_dependencies(fuzz_targets ${name})
 

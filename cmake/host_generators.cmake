@@ -29,13 +29,13 @@ function(_apply_executables dir out)
 endfunction()
 
 _apply_executables(${PROJECT_SOURCE_DIR} executables)
-list(REMOVE_ITEM executables apply history)
+get_property(programs GLOBAL PROPERTY PC_PROGRAMS)
+list(REMOVE_ITEM executables ${programs})
 
 set(host_files)
 foreach(target ${executables})
-  get_target_property(binary_dir ${target} BINARY_DIR)
-  file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${binary_dir})
-  set(host ${APPLY_HOST_BUILD}/${folder}/${target})
+  # Every binary of a build lies in its bin folder (the top CMakeLists.txt).
+  set(host ${APPLY_HOST_BUILD}/bin/${target})
   list(APPEND host_files ${host})
   set_property(TARGET ${target} PROPERTY SOURCES ${PROJECT_SOURCE_DIR}/cmake/host_generator_stand_in.cpp)
   set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "")

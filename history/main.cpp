@@ -1,4 +1,8 @@
 #include "history/history.h"
 #include "platform/front_ends/program_entry.h"
+#include "platform/run_time/door.h"
 
-int main() { return platform::Program_Entry(history::History_Main); }
+int main(int argc, char** argv) {
+    platform::Set_Arguments(argc, argv);
+    return platform::Program_Entry(history::History_Main);
+}

@@ -5,7 +5,9 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/intro.h"
+#include "shell/exit_sequence.h"
 #include "shell/main_menu.h"
+#include "platform/run_time/door.h"
 #include "vga/palette.h"
 
 namespace shell {
@@ -23,6 +25,9 @@ void Start_Up_Services() {
 
 void Apply_Main() {
     Start_Up_Services();
+    // A door's caller whose time runs out is shown the closing sequence,
+    // wherever the program is.
+    platform::Set_Time_Up_Procedure(Exit_Sequence);
     Hide_Cursor();
     Run_Intro();
     Show_Cursor();

@@ -1,6 +1,7 @@
 #include "shell/exit_sequence.h"
 
 #include "platform/run_time/console.h"
+#include "platform/run_time/door.h"
 #include "platform/run_time/program.h"
 #include "screen/video.h"
 #include "shell/intro.h"
@@ -15,6 +16,8 @@ void Exit_Sequence() {
     // faded to black and the screen left dark.  The sequence runs to its
     // end, exit status 0.
     platform::Set_Break_Checking(false);
+    // Nor does a door's time running out start it a second time.
+    platform::Set_Time_Up_Procedure(nullptr);
     vga::Fade_Out(ExitFadeStepDelay);
     platform::Clear_Screen();
     vga::Load_Char_Set("system");

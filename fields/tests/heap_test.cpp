@@ -29,7 +29,9 @@ TEST(FieldHeap, AThousandFormRunsLeaveTheLargestFreeBlockWhereItWas) {
     constexpr std::uint8_t Counts[] = {13, 5, 40, 1, 9};
     constexpr int Kinds = 5;
     HeadlessFrontEnd fe;
-    for (int i = 0; i < Runs; ++i) testing::Script_Keys(fe, 10 + i * 10, {"x", "F10"});
+    // A form run takes some 130 ms of the virtual clock (its drawing): the
+    // keys come no faster, so that none waits behind the BIOS buffer for long.
+    for (int i = 0; i < Runs; ++i) testing::Script_Keys(fe, 10 + i * 200, {"x", "F10"});
     // The largest free block and all free bytes after the first run of each
     // size and after its last.
     std::size_t first_largest[Kinds], first_free[Kinds], last_largest[Kinds], last_free[Kinds];

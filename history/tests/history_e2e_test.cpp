@@ -57,7 +57,9 @@ std::string Trim_Right(std::string s)
 }
 
 // The true colours the capture sets on rows 1..Last, foreground and
-// background apart, as "r,g,b".
+// background apart, as "r,g,b".  A text colour counts only where text
+// follows it: a blank shows its background alone, whatever its text
+// colour.
 void Colours_In(const std::string& capture, int last, std::set<std::string>& fg, std::set<std::string>& bg)
 {
     int row = 1;
@@ -82,7 +84,10 @@ void Colours_In(const std::string& capture, int last, std::set<std::string>& fg,
         for (std::size_t k = 0; k < p.size(); ++k) {
             if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
                 std::string rgb = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
-                (p[k] == 38 ? fg : bg).insert(rgb);
+                char next = end + 1 < capture.size() ? capture[end + 1] : '\n';
+                bool text_follows = next != ' ' && next != '\n' && next != '\x1b';
+                if (p[k] == 48) bg.insert(rgb);
+                else if (text_follows) fg.insert(rgb);
                 k += 4;
             }
         }

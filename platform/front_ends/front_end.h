@@ -1,51 +1,10 @@
 #pragma once
-// What presents a running program to its user: the headless recorder used by
-// the tests, the terminal, the window.  The machine calls these at its own
-// points (a delay, a poll for input, a tone); a front end feeds input into
-// the machine with the machine's input operations and reads the screen state
-// straight from the machine's VGA (see text_frame.h).
-#include <cstdint>
+// A front end is the machine's host (platform/pc/host.h): the headless
+// recorder, the terminal, the window and the web page each implement it.
+#include "platform/pc/host.h"
 
 namespace platform {
 
-class Machine;
-
-class FrontEnd {
-public:
-    virtual ~FrontEnd() = default;
-
-    // Whether this front end offers a mouse; the machine then installs its
-    // mouse driver.
-    virtual bool Has_Mouse() const = 0;
-
-    // Monotonic time in microseconds since the program started.
-    virtual std::uint64_t Now_Us() = 0;
-
-    // The program waits Us microseconds.  Input that arrives meanwhile must
-    // reach the machine (keys typed during a delay wait in the keyboard
-    // buffer).  The headless front end advances its virtual clock exactly.
-    virtual void Delay(Machine& machine, std::uint64_t us) = 0;
-
-    // Cheap, frequent: called whenever the program polls the keyboard or the
-    // mouse.  Deliver input that is due, present the screen if it is time.
-    virtual void Pump(Machine& machine) = 0;
-
-    // The program is polling for input and none has come.  A live front end
-    // shows the screen and blocks until input arrives or it has something
-    // of its own to do (blink, a repaint), so that a waiting program costs
-    // no CPU; the headless front end moves its clock to the next scripted
-    // input.
-    virtual void Idle(Machine& machine) = 0;
-
-    // The speaker: a tone of Hz, or silence for 0.
-    virtual void Tone(unsigned hz) = 0;
-
-    // A DAC block write happened (a fade step).
-    virtual void Palette_Written(Machine&) {}
-
-    virtual void Program_Started(Machine&) {}
-    // The program ends with Status; the machine is still intact.
-    virtual void Program_Ended(Machine&, int /*status*/) {}
-};
+using FrontEnd = Host;
 
 }  // namespace platform

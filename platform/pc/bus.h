@@ -31,13 +31,8 @@ public:
     // ----- memory -----
     virtual std::uint8_t Read_Byte(std::uint32_t linear) const = 0;
     virtual void Write_Byte(std::uint32_t linear, std::uint8_t value) = 0;
-    std::uint16_t Read_Word(std::uint32_t linear) const {
-        return std::uint16_t(Read_Byte(linear) | (Read_Byte(linear + 1) << 8));
-    }
-    void Write_Word(std::uint32_t linear, std::uint16_t value) {
-        Write_Byte(linear, value & 0xFF);
-        Write_Byte(linear + 1, value >> 8);
-    }
+    std::uint16_t Read_Word(std::uint32_t linear) const;  // low byte at Linear
+    void Write_Word(std::uint32_t linear, std::uint16_t value);
     std::uint8_t Peek(std::uint16_t segment, std::uint16_t offset) const { return Read_Byte(Linear(segment, offset)); }
     void Poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t v) { Write_Byte(Linear(segment, offset), v); }
     std::uint16_t Peek_Word(std::uint16_t segment, std::uint16_t offset) const { return Read_Word(Linear(segment, offset)); }
@@ -66,6 +61,8 @@ public:
     virtual bool Interrupts_Enabled() const = 0;
 
     // ----- timer, speaker, Ctrl-Break -----
+    // Microseconds since the program started, and a wait of Us of them.
+    virtual std::uint64_t Now_Us() = 0;
     virtual void Delay_Us(std::uint64_t us) = 0;
     virtual void Speaker_On(unsigned hz) = 0;
     virtual void Speaker_Off() = 0;

@@ -93,13 +93,23 @@ static_assert(std::adjacent_find(kReverse.begin(), kReverse.end(),
                   kReverse.end(),
               "each code point reads back as one code");
 
+// The same as a table by code point, for a lookup in one step: every code
+// point of the table lies below U+2680; 0100h marks none.
+constexpr char32_t kDirectSize = 0x2680;
+constexpr std::uint16_t kNoCode = 0x100;
+static_assert(kReverse.back().first < kDirectSize, "the direct table holds every code point");
+constexpr auto kDirect = [] {
+  std::array<std::uint16_t, kDirectSize> table{};
+  for (auto& code : table) code = kNoCode;
+  for (const auto& [code_point, code] : kReverse) table[code_point] = code;
+  return table;
+}();
+
 }  // namespace
 
 std::optional<std::uint8_t> Unicode_To_Cp437(char32_t code_point) {
-  auto it = std::lower_bound(kReverse.begin(), kReverse.end(), code_point,
-                             [](const auto& entry, char32_t cp) { return entry.first < cp; });
-  if (it == kReverse.end() || it->first != code_point) return std::nullopt;
-  return it->second;
+  if (code_point >= kDirectSize || kDirect[code_point] == kNoCode) return std::nullopt;
+  return static_cast<std::uint8_t>(kDirect[code_point]);
 }
 
 }  // namespace platform::terminal

@@ -4,6 +4,8 @@
 
 #include "platform/pc/bios_data_area.h"
 #include "platform/pc/bus.h"
+#include "platform/pc/host.h"
+#include "platform/pc/speaker.h"
 
 namespace platform {
 
@@ -12,6 +14,9 @@ using namespace bios_data;
 void KeyboardController::Start_Up() {
     host_keys_.clear();
     break_pending_ = false;
+    keys_dropped_ = 0;
+    beep_ends_us_ = quiet_until_us_ = 0;
+    beeping_ = false;
     bus_.Write_Word(BdaKeyHead, KeyBufferFirst);
     bus_.Write_Word(BdaKeyTail, KeyBufferFirst);
     bus_.Write_Word(BdaKeyBufferStart, KeyBufferFirst);
@@ -52,14 +57,48 @@ int KeyboardController::Keys_In_Bios_Buffer() const {
     return bytes / 2;
 }
 
+// A short beep for keys dropped, as the BIOS gives when its buffer is full:
+// one for a run of drops (none again within a second), over whatever the
+// program sounds, which is given back when it ends.
+void KeyboardController::Drop_Key_Beep() {
+    ++keys_dropped_;
+    const std::uint64_t now = host_.Now_Us();
+    if (now < quiet_until_us_) return;
+    quiet_until_us_ = now + 1'000'000;
+    beep_ends_us_ = now + FullBufferBeepUs;
+    beeping_ = true;
+    host_.Tone(FullBufferBeepHz);
+}
+
 void KeyboardController::Fill_Bios_Buffer() {
+    const std::uint64_t now = host_.Now_Us();
+    if (beeping_ && now >= beep_ends_us_) {
+        beeping_ = false;
+        host_.Tone(speaker_.Frequency());
+    }
     // The keyboard interrupt does not run while interrupts are off.
     if (!bus_.Interrupts_Enabled()) return;
-    while (!host_keys_.empty() && Push(host_keys_.front())) host_keys_.pop_front();
+    while (!host_keys_.empty()) {
+        if (now - host_keys_.front().since_us > KeyWaitLimitUs) {
+            host_keys_.pop_front();
+            Drop_Key_Beep();
+            continue;
+        }
+        if (!Push(host_keys_.front().key)) break;
+        host_keys_.pop_front();
+    }
+}
+
+void KeyboardController::Queue_Key(std::uint16_t key) {
+    if (host_keys_.size() >= HostKeyCapacity) {
+        Drop_Key_Beep();
+        return;
+    }
+    host_keys_.push_back({key, host_.Now_Us()});
 }
 
 void KeyboardController::Type_Key(std::uint8_t scan, std::uint8_t character) {
-    host_keys_.push_back(std::uint16_t((scan << 8) | character));
+    Queue_Key(std::uint16_t((scan << 8) | character));
     Fill_Bios_Buffer();
 }
 
@@ -67,7 +106,7 @@ void KeyboardController::Press_Ctrl_Break() {
     break_pending_ = true;
     bus_.Write_Byte(BdaBreakFlag, 0x80);
     // The BIOS puts a zero word into the buffer so that a waiting read wakes.
-    host_keys_.push_back(0x0000);
+    host_keys_.push_back({0x0000, host_.Now_Us()});
     Fill_Bios_Buffer();
 }
 

@@ -18,10 +18,29 @@ constexpr std::uint32_t RomBase = 0xF0000;
 constexpr std::uint16_t IretOffset = 0xFF53;
 }  // namespace
 
-Machine::Machine(FrontEnd& front_end, const MachineConfig& config)
-    : front_end_(front_end), config_(config), memory_(new std::uint8_t[MemorySize]()) {
+Machine::Machine(Host& front_end, const MachineConfig& config)
+    : front_end_(front_end), config_(config), memory_(MemorySize) {
+    Reset(config);
+}
+
+void Machine::Reset(const MachineConfig& config) {
+    config_ = config;
+    // Fresh zero pages: what the program never touches stays out of memory.
+    memory_.Clear();
     std::fill(memory_.get() + RomBase, memory_.get() + MemorySize, std::uint8_t(0xCF));
-    Install_Vectors();
+    vga_.planes.Clear();
+    vga_.seq = {};
+    vga_.gc = {};
+    vga_.attr = {};
+    vga_.crtc = {};
+    vga_.dac = {};
+    vga_.misc_output = Vga::PowerOnMiscOutput;
+    vga_.feature_control = 0;
+    vga_.status_reads = 0;
+    interrupts_enabled_ = true;
+    empty_polls_ = 0;
+    ++screen_generation_;
+    Install_Vectors();  // and the mouse driver's start-up
     keyboard_.Start_Up();
     speaker_.Start_Up();
     std::uint8_t first = config_.adapter == AdapterKind::Monochrome ? 7 : 3;

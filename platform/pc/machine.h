@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/front_ends/front_end.h"
 #include "platform/pc/bus.h"
+#include "platform/pc/host.h"
 #include "platform/pc/interrupt_registers.h"
 #include "platform/pc/keyboard_controller.h"
 #include "platform/pc/mouse_driver.h"
@@ -41,10 +41,18 @@ public:
     // Mouse pixels: 8 per text cell.
     static constexpr int MouseWidth = MouseDriver::Width, MouseHeight = MouseDriver::Height;
     static constexpr int KeyboardCapacity = KeyboardController::BiosCapacity;
+    static constexpr std::size_t HostKeyCapacity = KeyboardController::HostKeyCapacity;
+    static constexpr std::uint64_t KeyWaitLimitUs = KeyboardController::KeyWaitLimitUs;
+    static constexpr unsigned FullBufferBeepHz = KeyboardController::FullBufferBeepHz;
+    static constexpr std::uint64_t FullBufferBeepUs = KeyboardController::FullBufferBeepUs;
 
-    Machine(FrontEnd& front_end, const MachineConfig& config = {});
+    Machine(Host& front_end, const MachineConfig& config = {});
+    // Back to the state of a machine just made with Config: memory, adapter,
+    // BIOS data, keyboard, mouse and speaker (the mouse driver is there if
+    // the front end has a mouse now).  Cheaper than making a new machine.
+    void Reset(const MachineConfig& config);
 
-    FrontEnd& Front_End() { return front_end_; }
+    Host& Front_End() { return front_end_; }
     const MachineConfig& Config() const { return config_; }
     AdapterKind Adapter() const { return config_.adapter; }
 
@@ -57,6 +65,7 @@ public:
     void Disable_Interrupts() override { interrupts_enabled_ = false; }
     void Enable_Interrupts() override { interrupts_enabled_ = true; }
     bool Interrupts_Enabled() const override { return interrupts_enabled_; }
+    std::uint64_t Now_Us() override { return front_end_.Now_Us(); }
     void Delay_Us(std::uint64_t us) override;
     void Speaker_On(unsigned hz) override;
     void Speaker_Off() override;
@@ -71,14 +80,14 @@ public:
     // Changes whenever anything a front end shows may have changed.
     std::uint64_t Screen_Generation() const { return screen_generation_; }
 
-    // ----- time -----
-    std::uint64_t Now_Us() { return front_end_.Now_Us(); }
 
     // ----- input, fed by the front end -----
     // A key as the BIOS stores it: scan code in the high byte, character in
-    // the low byte.  Keys queue on the host side without limit and move into
-    // the BIOS buffer as it has room, so a paste loses nothing.
+    // the low byte.  Keys queue on the host side (see HostKeyCapacity) and
+    // move into the BIOS buffer as it has room.
     void Type_Key(std::uint8_t scan, std::uint8_t character) { keyboard_.Type_Key(scan, character); }
+    // Keys dropped so far: the host queue full, or a key kept waiting too long.
+    std::uint64_t Keys_Dropped() const { return keyboard_.Keys_Dropped(); }
     void Press_Ctrl_Break() { keyboard_.Press_Ctrl_Break(); }
     // Keys waiting in the BIOS buffer and behind it.
     int Keys_In_Bios_Buffer() const { return keyboard_.Keys_In_Bios_Buffer(); }
@@ -114,13 +123,13 @@ private:
     std::uint32_t Text_Base() const;
     void Touch() { ++screen_generation_; }
 
-    FrontEnd& front_end_;
+    Host& front_end_;
     MachineConfig config_;
-    std::unique_ptr<std::uint8_t[]> memory_;
+    ZeroedArray<std::uint8_t> memory_;  // zeros until written: untouched pages stay out of memory
     Vga vga_;
-    KeyboardController keyboard_{*this};
-    MouseDriver mouse_;
+    KeyboardController keyboard_{*this, front_end_, speaker_};
     platform::Speaker speaker_;
+    MouseDriver mouse_;
     bool interrupts_enabled_ = true;
     int empty_polls_ = 0;
     std::uint64_t screen_generation_ = 0;

@@ -19,16 +19,26 @@ void MouseDriver::Move_To(int x, int y) {
 void MouseDriver::Set_Buttons(bool left, bool right) {
     if (left && !left_) {
         ++presses_[0];
+        unread_press_[0] = true;
         press_x_[0] = x_;
         press_y_[0] = y_;
     }
     if (right && !right_) {
         ++presses_[1];
+        unread_press_[1] = true;
         press_x_[1] = x_;
         press_y_[1] = y_;
     }
     left_ = left;
     right_ = right;
+}
+
+std::uint16_t MouseDriver::Read_Buttons() {
+    // A button pressed and released again between two reads (a quick click
+    // whose press and release came in together) is read once as held.
+    bool left = left_ || unread_press_[0], right = right_ || unread_press_[1];
+    unread_press_[0] = unread_press_[1] = false;
+    return std::uint16_t((left ? 1 : 0) | (right ? 2 : 0));
 }
 
 void MouseDriver::Service(InterruptRegisters& r) {
@@ -38,11 +48,12 @@ void MouseDriver::Service(InterruptRegisters& r) {
             x_ = Width / 2;
             y_ = Height / 2;
             presses_[0] = presses_[1] = 0;
+            unread_press_[0] = unread_press_[1] = false;
             r.AX = 0xFFFF;
             r.BX = 2;
             break;
         case 0x0003:
-            r.BX = std::uint16_t((left_ ? 1 : 0) | (right_ ? 2 : 0));
+            r.BX = Read_Buttons();
             r.CX = std::uint16_t(x_);
             r.DX = std::uint16_t(y_);
             break;
@@ -51,7 +62,7 @@ void MouseDriver::Service(InterruptRegisters& r) {
             break;
         case 0x0005: {
             int button = r.BX == 1 ? 1 : 0;
-            r.AX = std::uint16_t((left_ ? 1 : 0) | (right_ ? 2 : 0));
+            r.AX = Read_Buttons();
             r.BX = presses_[button];
             r.CX = std::uint16_t(press_x_[button]);
             r.DX = std::uint16_t(press_y_[button]);

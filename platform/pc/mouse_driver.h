@@ -40,6 +40,12 @@ private:
     bool left_ = false, right_ = false;
     std::uint16_t presses_[2] = {0, 0};
     int press_x_[2] = {0, 0}, press_y_[2] = {0, 0};
+    // Pressed since the buttons were last read.
+    bool unread_press_[2] = {false, false};
+
+    // The buttons held for a read of them, a press not yet read counted
+    // as held; the presses are read.
+    std::uint16_t Read_Buttons();
 };
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/pc/zeroed_memory.h"
+
 namespace platform {
 
 enum class AdapterKind { Vga, Ega, Cga, Monochrome };
@@ -55,13 +57,15 @@ struct Vga {
         std::uint8_t write_index = 0, read_index = 0, component = 0, pel_mask = 0xFF;
     };
 
-    std::array<std::array<std::uint8_t, PlaneSize>, 4> planes{};
+    // Zeros until written: text mode touches a few pages of the 256 KiB.
+    ZeroedArray<std::array<std::uint8_t, PlaneSize>> planes{4};
     Sequencer seq;
     GraphicsController gc;
     AttributeController attr;
     Crtc crtc;
     Dac dac;
-    std::uint8_t misc_output = 0x67;
+    static constexpr std::uint8_t PowerOnMiscOutput = 0x67;
+    std::uint8_t misc_output = PowerOnMiscOutput;
     std::uint8_t feature_control = 0;
 
     // Registers, palette, DAC and font plane as a BIOS mode set to mode 3

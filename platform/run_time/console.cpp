@@ -1,5 +1,6 @@
 #include "platform/run_time/console.h"
 
+#include "platform/run_time/door.h"
 #include "platform/run_time/program.h"
 
 namespace platform {
@@ -158,6 +159,7 @@ void Delay(unsigned milliseconds) { The_Bus().Delay_Us(std::uint64_t(millisecond
 
 bool Key_Pressed() {
     Check_Break();
+    Check_Door_Time(The_Bus().Now_Us());
     if (console.scan_pending) return true;
     InterruptRegisters r;
     r.AX = 0x0100;
@@ -167,6 +169,7 @@ bool Key_Pressed() {
 
 std::uint8_t Read_Key() {
     Check_Break();
+    Check_Door_Time(The_Bus().Now_Us());
     if (console.scan_pending) {
         console.scan_pending = false;
         return console.pending_scan;

@@ -17,10 +17,17 @@ bool Machine_Running() { return running != nullptr; }
 
 void Halt(int status) { throw ProgramStop{status, false}; }
 
-ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main) {
+ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const std::function<void()>& main) {
     auto machine = std::make_unique<Machine>(front_end, config);
+    return Run_Program(*machine, config, main);
+}
+
+ProgramResult Run_Program(Machine& machine_, const MachineConfig& config, const std::function<void()>& main) {
+    Machine* machine = &machine_;
+    machine->Reset(config);
+    Host& front_end = machine->Front_End();
     Machine* outer = running;
-    running = machine.get();
+    running = machine;
     ProgramResult result;
     front_end.Program_Started(*machine);
     try {

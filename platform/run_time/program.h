@@ -25,7 +25,10 @@ struct ProgramResult {
 // Makes a machine for Front_End, starts the run time and the console on it,
 // runs Main and returns how the program ended.  Main returning counts as
 // exit status 0.
-ProgramResult Run_Program(FrontEnd& front_end, const MachineConfig& config, const std::function<void()>& main);
+ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const std::function<void()>& main);
+// The same on Machine, made for Front_End earlier and reset here to Config
+// (for running many programs one after another).
+ProgramResult Run_Program(Machine& machine, const MachineConfig& config, const std::function<void()>& main);
 
 // The running program's machine as the program sees it: memory, ports,
 // interrupts.  The program's own code and the run time reach the PC only

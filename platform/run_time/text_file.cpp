@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/run_time/door.h"
 #include "platform/run_time/run_time_error.h"
 #include "platform/pc/cp437.h"
 
@@ -182,7 +183,12 @@ void Close(TextFile& file) {
     file.fd_ = -1;
     if (::close(fd) != 0) fail(Dos_Error_For(errno, true));
     if (!file.temporary_.empty()) {
-        if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) fail(Dos_Error_For(errno, false));
+        // In a door the file it replaces is kept under a numbered name.
+        if (In_Door()) {
+            if (int error = Door_Replace(file.temporary_, file.target_)) fail(Dos_Error_For(error, false));
+        } else if (::rename(file.temporary_.c_str(), file.target_.c_str()) != 0) {
+            fail(Dos_Error_For(errno, false));
+        }
         file.temporary_.clear();
     }
 }

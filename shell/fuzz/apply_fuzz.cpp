@@ -16,9 +16,12 @@
 // - the program either waits for input when the input runs out, or ends
 //   with one of its exit statuses (0, or 255 after Ctrl-Break; 10, a
 //   field-engine error, would mean the heap ran dry over the form runs);
-//   it never keeps running long after the last input
-//   (unless a mouse button is left held, which reads as a click every
-//   200 ms).
+//   it never keeps running long after the last input (a button still
+//   held at the end is let go after the last event: held, it would read
+//   as a click every 200 ms until the time limit).
+//
+// One front end and one machine serve every input: the machine is reset
+// for each run, not made anew, and the front end keeps no timeline.
 //
 // With APPLY_FUZZ_SHOW set, each input's events, its end and the files it
 // saved are written to stderr.
@@ -228,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) fs::remove_all(entry.path());
     Bytes in(data, size);
     platform::HeadlessFrontEnd::Options options;
+    options.timeline = false;
     const std::uint8_t flags = in.Next();
     options.mouse = flags & 1;
     // Time of the first event: after the intro, or keys typed during it.
@@ -289,21 +293,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_what += " @" + std::to_string(int(at)) + "; ";
         events.emplace_back(at, std::move(schedule));
     }
+    if (button_held) {
+        at += 1;
+        g_what += "buttons -- @" + std::to_string(int(at)) + "; ";
+        events.emplace_back(at, [](platform::HeadlessFrontEnd& fe, double t) { fe.Mouse_Buttons_At(t, false, false); });
+    }
 
     // Every key may take a beep's 150 ms and more; past that and a minute,
     // a run with no button held must have come to wait for input.
     const double busy_limit_ms = at + 30000 + 300.0 * double(events.size());
     options.time_limit_us = std::uint64_t((busy_limit_ms + 30000) * 1000);
-    platform::HeadlessFrontEnd fe(options);
+    static platform::HeadlessFrontEnd fe;
+    static platform::Machine machine(fe);
+    fe.Restart(options);
     for (const auto& [t, schedule] : events) {
         // Each event after a look at the fields as the program left them.
-        fe.Call_At(t, [&fe](platform::Machine&) { Check_Fields(std::uint64_t(fe.Now_Ms() * 1000)); });
+        fe.Call_At(t, [](platform::Machine&) { Check_Fields(std::uint64_t(fe.Now_Ms() * 1000)); });
         schedule(fe, t);
     }
-    const platform::ProgramResult result = fe.Run(shell::Apply_Main);
+    const platform::ProgramResult result = fe.Run_On(machine, shell::Apply_Main);
     Check_Fields(std::uint64_t(fe.Now_Ms() * 1000));
     if (result.input_exhausted) {
-        if (!button_held && fe.Now_Ms() > busy_limit_ms) {
+        if (fe.Now_Ms() > busy_limit_ms) {
             Fail("still busy long after the last input, never waiting for more");
         }
     } else if (result.exit_status == 10) {

@@ -404,6 +404,40 @@ TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
     EXPECT_EQ(tmux.Exit_Status(), 0);
 }
 
+// 10,000 characters pasted into the 21-character Handle field: all but 21
+// are refused, each with the form's 150 ms beep.  Keys kept waiting past
+// the keyboard queue's limit are dropped, so Esc, pressed once a second
+// as a user would, reaches the menu within a minute of the paste, not
+// after the 25 minutes the refusals would take.
+TEST_F(ApplyFaults, EscReachesTheMenuWithinAMinuteOfAPasteThatDoesNotFit) {
+    Folder folder;
+    const std::string paste_file = (folder / "paste").string();
+    std::string paste;
+    for (int i = 0; i < 10000; ++i) paste.push_back(char('a' + i % 26));
+    Put(paste_file, paste);
+    TmuxSession tmux;
+    Start(tmux, folder, false, true);
+    Open_Coder(tmux);
+    tmux.Tmux("load-buffer -b burst " + Shell_Quote(paste_file));
+    fs::remove(paste_file);
+    const auto pasted = std::chrono::steady_clock::now();
+    tmux.Tmux("paste-buffer -r -d -b burst -t main");
+    ASSERT_TRUE(tmux.Wait_For(paste.substr(0, 21), 20000)) << tmux.Screen();
+    bool at_menu = false;
+    while (!at_menu && std::chrono::steady_clock::now() - pasted < std::chrono::seconds(75)) {
+        tmux.Send_Keys("Escape");
+        at_menu = tmux.Wait_For(MenuPrompt, 1000);
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - pasted).count();
+    ASSERT_TRUE(at_menu) << tmux.Screen();
+    EXPECT_LT(seconds, 60);
+    Expect_Only(folder, {});
+    tmux.Send_Keys("M-x");
+    ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+    EXPECT_EQ(tmux.Exit_Status(), 0);
+}
+
 // ----- the terminal failing under the program -----
 
 // What a capture with escapes shows, cell by cell: each cell's glyph and
@@ -617,6 +651,41 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
         session->Send_Keys("M-x");
         EXPECT_TRUE(session->Wait_For_End(8000)) << session->Screen();
         EXPECT_EQ(session->Exit_Status(), 0);
+    }
+}
+
+// A terminal that has stopped reading (a frozen link, a paused window)
+// while the program waits in a write to it: a termination or a hang-up
+// still ends the program at once, its restore bytes given up on.
+TEST_F(ApplyFaults, TermAndHangUpEndTheProgramWhileTheTerminalDoesNotRead) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        Folder folder;
+        TmuxSession tmux;
+        const std::string child_pid_file = folder.Path().string() + ".pid";
+        tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
+                                   Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
+        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+        const int relay = tmux.Pid();
+        int program = 0;
+        std::ifstream(child_pid_file) >> program;
+        fs::remove(child_pid_file);
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(::kill(relay, SIGUSR1), 0);
+        Busy_Keys(tmux);
+        bool blocked = false;
+        for (int i = 0; i < 500 && !blocked; ++i) {
+            blocked = Waiting_In(program) == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(blocked) << "the program never waited on the terminal";
+        ASSERT_EQ(::kill(program, signal), 0);
+        const int ms = Ms_Until_Ended(program, 5000);
+        EXPECT_LT(ms, 2000) << "still running while the terminal did not read";
+        if (!Ended(program)) ::kill(program, SIGKILL);
+        ASSERT_EQ(::kill(relay, SIGUSR2), 0);
+        EXPECT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 128 + signal);
     }
 }
 

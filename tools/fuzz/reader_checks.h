@@ -22,6 +22,16 @@ inline int Line_Count(std::string_view text) {
     return lines;
 }
 
+// Text with every LF made CR LF.
+inline std::string With_Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // True for UTF-8 text without control characters.
 inline bool Printable_Utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace generator_test {
 
@@ -47,14 +48,16 @@ inline std::string readFile(const std::filesystem::path& path)
 }
 
 // Runs the tool; "@OUT" in Args stands for a fresh output path, in a folder
-// of the current test's own.
+// of the current test's own (and this process's, so that two test runs at
+// once, from two build trees, never share it).
 inline RunResult runTool(const std::vector<std::string>& args)
 {
     namespace fs = std::filesystem;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     fs::path dir = fs::path(testing::TempDir()) /
                    (fs::path(GENERATOR).filename().string() + "_" + info->test_suite_name() +
-                    "_" + std::to_string(std::hash<std::string>{}(info->name())));
+                    "_" + std::to_string(std::hash<std::string>{}(info->name())) + "_" +
+                    std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path output = dir / "out.cpp";
     fs::path errors = dir / "errors.txt";

@@ -2,6 +2,7 @@
 // screen, on top of itself or out of its own fields is refused, with the
 // line at fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -31,7 +32,7 @@ class FormTableGenRefuses : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FormTableGenRefuses, TheFaultyLine) {
     const Case& c = GetParam();
-    std::string path = ::testing::TempDir() + "/form_table_gen_" + c.name + ".forms";
+    std::string path = ::testing::TempDir() + "/form_table_gen_" + c.name + "_" + std::to_string(getpid()) + ".forms";
     std::ofstream(path, std::ios::binary) << c.text;
     auto result = runTool({path, "@OUT", "forms/forms.h", "forms"});
     expectFailureAt(result, path + ":" + std::to_string(c.line) + ":", c.mentions);
@@ -53,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LabelWithoutItsPlace", Catalogue(" 1 1 1 1 1 15 9 5 \"Handle\"\n"), 8, "column, its row"},
         Case{"UnknownSetting", "[coder]\ncolour blue\n", 2, "unknown setting"},
         Case{"MissingSetting", "[coder]\ndefinition CoderForm\n 1 1 1 1 1 15 9 5 1 9 \"H\"\n", 1, "has no id"},
-        Case{"FieldsLikeNoForm", Catalogue("fields like nowhere\n"), 8, "no form 'nowhere'"}),
+        Case{"FieldsLikeNoForm", Catalogue("fields like nowhere\n"), 8, "no form 'nowhere'"},
+        // Input echoed in a message keeps its control bytes and broken UTF-8
+        // off the terminal.
+        Case{"ControlByteInANumber", Catalogue(std::string(" 1\x01") + '\0' + " 1 1 1 1 15 9 5 1 9 \"H\"\n"), 8,
+             "'1\\x01\\x00' is not a number"},
+        Case{"BrokenUtf8InAFormName", "[co\xC3" "der]\n", 1, "form 'co\\xC3der' has no definition"}),
     generator_test::caseName<Case>);
 
 }  // namespace

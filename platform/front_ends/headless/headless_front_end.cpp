@@ -90,6 +90,19 @@ ProgramResult HeadlessFrontEnd::Run(const std::function<void()>& main, const Mac
     return Run_Program(*this, config, main);
 }
 
+ProgramResult HeadlessFrontEnd::Run_On(Machine& machine, const std::function<void()>& main,
+                                       const MachineConfig& config) {
+    if (&machine.Front_End() != this) throw std::logic_error("a machine of another front end");
+    return Run_Program(machine, config, main);
+}
+
+void HeadlessFrontEnd::Restart(Options options) {
+    options_ = options;
+    events_.clear();
+    next_event_ = 0;
+    order_ = 0;
+}
+
 const ScreenSnapshot& HeadlessFrontEnd::Screen_At(double ms) const {
     if (timeline_.empty()) throw std::logic_error("no screen recorded");
     std::uint64_t t = std::uint64_t(std::llround(ms * 1000.0));
@@ -99,7 +112,11 @@ const ScreenSnapshot& HeadlessFrontEnd::Screen_At(double ms) const {
     return *std::prev(it);
 }
 
-void HeadlessFrontEnd::Record(Machine& machine) {
+void HeadlessFrontEnd::Record(Machine& machine, bool final) {
+    if (!options_.timeline) {
+        if (final) timeline_.assign(1, Take_Snapshot(machine, now_us_));
+        return;
+    }
     if (machine.Screen_Generation() == recorded_generation_) return;
     recorded_generation_ = machine.Screen_Generation();
     ScreenSnapshot snapshot = Take_Snapshot(machine, now_us_);
@@ -140,7 +157,6 @@ void HeadlessFrontEnd::Pump(Machine& machine) { Deliver_Due(machine); }
 void HeadlessFrontEnd::Idle(Machine& machine) {
     if (next_event_ >= events_.size()) {
         // Nothing more will ever come: the program would wait for ever.
-        Record(machine);
         throw ProgramStop{-1, true};
     }
     Advance_To(machine, events_[next_event_].time_us);
@@ -161,11 +177,11 @@ void HeadlessFrontEnd::Program_Started(Machine& machine) {
     tones_.clear();
     palettes_.clear();
     ended_ = false;
-    Record(machine);
+    Record(machine, true);
 }
 
 void HeadlessFrontEnd::Program_Ended(Machine& machine, int status) {
-    Record(machine);
+    Record(machine, true);
     exit_status_ = status;
     ended_ = true;
     final_display_ = machine.Display();

@@ -51,6 +51,9 @@ public:
         // A program still running at this virtual time is stopped as if its
         // input had run out.
         std::uint64_t time_limit_us = 24ull * 3600 * 1000000;
+        // Keep every screen state in the timeline (Timeline, Screen_At);
+        // without it only the final screen is kept, which is far cheaper.
+        bool timeline = true;
     };
     HeadlessFrontEnd() : HeadlessFrontEnd(Options{}) {}
     explicit HeadlessFrontEnd(Options options) : options_(options) {}
@@ -68,12 +71,16 @@ public:
 
     // Runs Main on a fresh machine with this front end.
     ProgramResult Run(const std::function<void()>& main, const MachineConfig& config = {});
+    // Runs Main on Machine (made for this front end), reset to Config first.
+    ProgramResult Run_On(Machine& machine, const std::function<void()>& main, const MachineConfig& config = {});
+    // Forgets the script and takes Options, for another run.
+    void Restart(Options options);
 
     // ----- the record -----
     // Every screen state that lasted, in time order (the state in force from
     // time_us until the next entry).
     const std::vector<ScreenSnapshot>& Timeline() const { return timeline_; }
-    // The screen as it was at virtual time Ms.
+    // The screen as it was at virtual time Ms (with the timeline kept).
     const ScreenSnapshot& Screen_At(double ms) const;
     const ScreenSnapshot& Final_Screen() const { return timeline_.back(); }
     const std::vector<ToneRecord>& Tones() const { return tones_; }
@@ -104,7 +111,7 @@ private:
     void Schedule(double ms, std::function<void(Machine&)> action);
     void Advance_To(Machine& machine, std::uint64_t time_us);
     void Deliver_Due(Machine& machine);
-    void Record(Machine& machine);
+    void Record(Machine& machine, bool final = false);
 
     Options options_;
     std::vector<Event> events_;  // kept sorted by (time, order)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/front_ends/terminal/terminal_bbs.h"
 #include "platform/pc/cp437.h"
 
 namespace platform::terminal {
@@ -49,6 +50,13 @@ FrameRenderer::Wanted FrameRenderer::Wanted_At(const TextFrame& frame, const Ren
     // Code 0 shows blank like the space; text in its own background colour
     // is invisible, and in monochrome that can only be drawn as blanks.
     if (code == 0 || (fg == cell.bg && profile_.colours == ColourMode::Monochrome)) code = ' ';
+    // The terminal's palette holds the attribute colours: the pen names them.
+    if (profile_.palette_by_osc && profile_.colours == ColourMode::Ansi16) {
+        Pen pen;
+        pen.fg = std::uint32_t(Ansi_Index(cell.blink && !options.blink_visible ? cell.background : cell.foreground));
+        pen.bg = std::uint32_t(Ansi_Index(cell.background));
+        return {code, pen};
+    }
     return {code, Pen_For(fg, cell.bg, profile_.colours)};
 }
 
@@ -56,7 +64,14 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
     const int columns = options.view.columns;
     std::array<Wanted, TextFrame::Columns> wanted;
     for (int x = 0; x < columns; ++x) wanted[x] = Wanted_At(frame, options, x, y);
-    auto changed = [&](int x) { return !shown_.Shows(x, y, wanted[x].code, wanted[x].pen); };
+    // In colour a blank shows its background alone: a blank whose text
+    // colour alone changed (a fade) is not rewritten.
+    const bool blank_by_background = profile_.colours != ColourMode::Monochrome;
+    auto changed = [&](int x) { return !shown_.Shows(x, y, wanted[x].code, wanted[x].pen, blank_by_background); };
+    auto same_look = [&](int a, const Pen& pen) {
+        if (blank_by_background && Is_Blank(wanted[a].code)) return wanted[a].pen.bg == pen.bg && !pen.reverse;
+        return wanted[a].pen == pen;
+    };
 
     int x = 0;
     while (x < columns) {
@@ -71,7 +86,7 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
                     bool same_pen = true;
                     for (int i = x; i < next; ++i) {
                         bridge += writer_.Put_Cost(wanted[i].code);
-                        same_pen = same_pen && wanted[i].pen == writer_.Current_Pen();
+                        same_pen = same_pen && same_look(i, writer_.Current_Pen());
                     }
                     if (same_pen && bridge <= writer_.Move_Cost(next, y)) {
                         for (int i = x; i < next; ++i) writer_.Put(wanted[i].code);
@@ -89,7 +104,7 @@ void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& option
         // terminal that erases in its default colours).
         if (profile_.background_colour_erase && Is_Blank(wanted[x].code) && !wanted[x].pen.reverse) {
             int end = x;
-            while (end < columns && Is_Blank(wanted[end].code) && wanted[end].pen == wanted[x].pen) ++end;
+            while (end < columns && Is_Blank(wanted[end].code) && same_look(end, wanted[x].pen)) ++end;
             // Trailing cells that already show blanks need not be counted.
             int last = end;
             while (last > x && !changed(last - 1)) --last;
@@ -152,7 +167,7 @@ std::string FrameRenderer::Render(const TextFrame& frame, const RenderOptions& o
         Invalidate();
         shown_view_ = options.view;
         shown_terminal_columns_ = options.terminal_columns;
-        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset);
+        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset, profile_.bright_by_bold);
     }
     writer_.Out().clear();
     for (int y = 0; y < options.view.rows; ++y) Draw_Row(frame, options, y);

@@ -43,9 +43,13 @@ public:
         bool known = false;
     };
     void Forget() { cells_.fill(Cell{}); }
-    bool Shows(int x, int y, std::uint8_t code, const Pen& pen) const {
+    // Blank_By_Background: a blank looks the same in any text colour (true
+    // in the colour modes), so only its background is compared.
+    bool Shows(int x, int y, std::uint8_t code, const Pen& pen, bool blank_by_background = false) const {
         const Cell& c = cells_[y * TextFrame::Columns + x];
-        return c.known && c.code == code && c.pen == pen;
+        if (!c.known || c.code != code) return false;
+        if (blank_by_background && code == ' ') return c.pen.bg == pen.bg && c.pen.reverse == pen.reverse;
+        return c.pen == pen;
     }
     void Set(int x, int y, std::uint8_t code, const Pen& pen) { cells_[y * TextFrame::Columns + x] = {code, pen, true}; }
 
@@ -62,7 +66,7 @@ bool Cursor_In_The_Dark(const TextFrame& frame);
 class FrameRenderer {
 public:
     explicit FrameRenderer(const TerminalProfile& profile)
-        : profile_(profile), writer_(profile.colours, 80, profile.charset) {}
+        : profile_(profile), writer_(profile.colours, 80, profile.charset, profile.bright_by_bold) {}
 
     // The bytes that make the terminal show Frame; afterwards the renderer
     // takes the terminal to show it.  Empty when nothing changed.

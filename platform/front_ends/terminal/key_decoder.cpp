@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/pc/cp437.h"
@@ -66,7 +67,8 @@ std::string Describe(const InputEvent& event) {
       return text;
     case EventKind::Reply: {
       static constexpr const char* kNames[] = {"KeyboardFlags", "DeviceAttributes", "CursorPosition",
-                                               "WindowSize", "SecondaryAttributes"};
+                                               "WindowSize", "SecondaryAttributes", "CursorStyle",
+                                               "CtermAttributes", "CtermCapabilities"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
         out += i == 0 ? ' ' : ';';
@@ -398,6 +400,7 @@ void KeyDecoder::Decode(bool timed_out) {
     pos += std::max<std::size_t>(step.used, 1);
     if (step.starts_skipping) skipping_ = true;
     if (step.takes_cursor_report) --cursor_reports_expected_;
+    if (step.takes_style_report) --style_reports_expected_;
     if (step.event) {
       if (step.event->kind == EventKind::Mouse) mouse_ = step.event->mouse;
       events_.push_back(std::move(*step.event));
@@ -411,9 +414,12 @@ void KeyDecoder::Decode(bool timed_out) {
 // of an unfinished sequence is dropped; a second Esc stays an Esc of its
 // own), a Latin-1 character for the lead byte of unfinished UTF-8. ESC O
 // and ESC [ with nothing after them are Alt-Shift-O and Alt-[ (ESC and
-// the character, as for any other Alt key).
+// the character, as for any other Alt key), ESC P is Alt-Shift-P whatever
+// follows.
 KeyDecoder::Step KeyDecoder::Timed_Out(std::span<const std::uint8_t> s) const {
   if (s.size() == 2 && s[0] == kEsc && (s[1] == 'O' || s[1] == '[')) return Give(2, Char_Key(s[1], kAlt));
+  // The start of an awaited cursor style report that never went on.
+  if (s.size() >= 2 && s[0] == kEsc && s[1] == 'P') return Give(2, Char_Key('P', kAlt));
   if (s[0] == kEsc) {
     const bool double_escape = s.size() >= 2 && s[1] == kEsc;
     return Give(double_escape ? 1 : s.size(), Named_Key(Named::Esc, {}));
@@ -428,6 +434,11 @@ std::optional<InputEvent> KeyDecoder::Eight_Bit_Key(std::uint8_t byte, bool alt)
 }
 
 KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
+  for (const KeyString& k : key_strings_) {
+    if (s.size() >= k.bytes.size() && std::equal(k.bytes.begin(), k.bytes.end(), s.begin(),
+                                                 [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }))
+      return Give(k.bytes.size(), InputEvent::Key(k.scan, k.character), true);
+  }
   const std::uint8_t b = s[0];
   if (b == kEsc) return Parse_Escape(s);
   if (b < 0x80) return Give(1, Char_Key(b, {}));
@@ -444,6 +455,8 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   const std::uint8_t b = s[1];
   if (b == '[') return Parse_Control_Sequence(s, 2, false);
   if (b == 'O') return Parse_Ss3(s, 2, false);
+  if (b == 'P' && style_reports_expected_ > 0)
+    if (auto step = Parse_Status_String(s)) return *step;
   if (b == kEsc) {
     // ESC before a key's sequence is Alt (rxvt); otherwise the first ESC
     // is an Esc of its own.
@@ -480,6 +493,46 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   auto event = Char_Key(c, kAlt);
   if (!event) return Give(1, Named_Key(Named::Esc, {}));  // nothing to take the Alt
   return Give(1 + length, std::move(event));
+}
+
+// DCS 1 $ r Ps SP q ST (a valid request: the cursor style Ps) or
+// DCS 0 $ r ST (not known), ST being ESC \ or BEL.
+std::optional<KeyDecoder::Step> KeyDecoder::Parse_Status_String(std::span<const std::uint8_t> s) const {
+  static constexpr std::string_view kHead = "\x1bP?$r";
+  std::size_t i = 0;
+  for (; i < kHead.size(); ++i) {
+    if (i >= s.size()) return More();
+    const bool fits = kHead[i] == '?' ? (s[i] == '0' || s[i] == '1') : s[i] == std::uint8_t(kHead[i]);
+    if (!fits) return std::nullopt;
+  }
+  const bool valid = s[2] == '1';
+  std::string text;
+  for (; i < s.size() && i <= kMaxSequence; ++i) {
+    const std::uint8_t b = s[i];
+    const bool bel = b == 0x07;
+    if (b == kEsc || bel) {
+      if (!bel && i + 1 >= s.size()) return More();
+      if (!bel && s[i + 1] != '\\') return std::nullopt;
+      Step step = Give(i + (bel ? 1 : 2), std::nullopt);
+      step.takes_style_report = true;
+      std::vector<int> numbers;
+      // "2 q": the style's number, a space, q.
+      if (valid && text.size() >= 3 && text.compare(text.size() - 2, 2, " q") == 0) {
+        int style = 0;
+        bool digits = true;
+        for (std::size_t k = 0; k + 2 < text.size(); ++k) {
+          digits = digits && text[k] >= '0' && text[k] <= '9';
+          if (digits) style = style * 10 + (text[k] - '0');
+        }
+        if (digits && style <= 6) numbers.push_back(style);
+      }
+      step.event = InputEvent::Reply(ReplyKind::CursorStyle, std::move(numbers));
+      return step;
+    }
+    text += char(b);
+  }
+  if (i > kMaxSequence) return std::nullopt;
+  return More();
 }
 
 // Over-long sequences are judged on their first kMaxSequence + 1 bytes
@@ -535,6 +588,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
     return Give(used, InputEvent::Reply(kind, std::move(numbers)));
   };
 
+  if ((marker == '=' || marker == '<') && final == 'c') {
+    std::vector<int> numbers;
+    for (int k = 0; k < p.count; ++k) numbers.push_back(p.Get(k, 0));
+    return reply(marker == '=' ? ReplyKind::CtermAttributes : ReplyKind::CtermCapabilities, std::move(numbers));
+  }
   if (marker == '<') {
     if ((final != 'M' && final != 'm') || p.count < 3) return Drop(used);
     return Give(used, Sgr_Mouse(p.Get(0, 0), p.Get(1, 1), p.Get(2, 1), final == 'm'));
@@ -719,6 +777,10 @@ std::optional<InputEvent> KeyDecoder::Sgr_Mouse(int b, int x, int y, bool releas
   };
   if (button == 3) {
     if (release || r.motion) r.left = r.middle = r.right = false;
+  } else if (r.motion) {
+    // Motion changes no button: the buttons held are those whose press was
+    // seen (rxvt reports plain motion with button bits 0, as xterm reports
+    // a drag with the left button).
   } else {
     set(!release);
   }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/front_ends/terminal/key_strings.h"
+
 namespace platform::terminal {
 
 enum class EventKind : std::uint8_t {
@@ -33,6 +35,9 @@ enum class ReplyKind : std::uint8_t {
   CursorPosition,    // CSI row ; col R        numbers: {row, col}
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
   SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
+  CursorStyle,       // DCS 1 $ r Ps SP q ST   numbers: {Ps}; none for DCS 0 $ r ST
+  CtermAttributes,   // CSI = 67;84;101;114;109;... c (CTerm's device attributes)
+  CtermCapabilities, // CSI < 0 ; what ; ... c      numbers: {0, what, ...}
 };
 
 struct MouseReport {
@@ -107,6 +112,14 @@ class KeyDecoder {
   // The front end has asked for a cursor position report: the next
   // CSI row;col R is that report even where it reads like a modified F3.
   void Expect_Cursor_Report() { ++cursor_reports_expected_; }
+  // The front end has asked for the cursor style (DECRQSS SP q): the next
+  // DCS ... $ r ... ST is its answer, not Alt-Shift-P and more keys.
+  void Expect_Cursor_Style_Report() { ++style_reports_expected_; }
+  // The terminal has answered all it will (its device attributes came).
+  void Expect_No_Cursor_Style_Report() { style_reports_expected_ = 0; }
+
+  // The terminal's own key strings, matched before any other reading.
+  void Use_Key_Strings(KeyStrings keys) { key_strings_ = std::move(keys); }
 
  private:
   enum class Status { Done, NeedMore };
@@ -119,13 +132,14 @@ class KeyDecoder {
     bool from_key_sequence = false;  // a key decoded from CSI/SS3 (may take Alt)
     bool starts_skipping = false;
     bool takes_cursor_report = false;
+    bool takes_style_report = false;
   };
-  static Step More() { return {Status::NeedMore, 0, std::nullopt, false, false, false}; }
+  static Step More() { return {Status::NeedMore, 0, std::nullopt, false, false, false, false}; }
   static Step Drop(std::size_t used, bool skip_rest = false) {
-    return {Status::Done, used, std::nullopt, false, skip_rest, false};
+    return {Status::Done, used, std::nullopt, false, skip_rest, false, false};
   }
   static Step Give(std::size_t used, std::optional<InputEvent> event, bool key_sequence = false) {
-    return {Status::Done, used, std::move(event), key_sequence, false, false};
+    return {Status::Done, used, std::move(event), key_sequence, false, false, false};
   }
 
   void Flush_If_Due(std::uint64_t now_ms);
@@ -134,6 +148,8 @@ class KeyDecoder {
   Step Parse_Escape(std::span<const std::uint8_t> s) const;
   Step Parse_Control_Sequence(std::span<const std::uint8_t> s, std::size_t start, bool alt) const;
   Step Parse_Ss3(std::span<const std::uint8_t> s, std::size_t start, bool alt) const;
+  // DECRQSS's answer, where one is expected; nothing when S is not one.
+  std::optional<Step> Parse_Status_String(std::span<const std::uint8_t> s) const;
   Step Timed_Out(std::span<const std::uint8_t> s) const;
   // A typed character of an 8-bit codeset (byte 80h..FFh) with modifiers.
   std::optional<InputEvent> Eight_Bit_Key(std::uint8_t byte, bool alt) const;
@@ -145,8 +161,10 @@ class KeyDecoder {
   Modifiers held_;
   MouseReport mouse_;  // buttons held, last position
   int cursor_reports_expected_ = 0;
+  int style_reports_expected_ = 0;
   std::optional<std::array<char32_t, 128>> eight_bit_;
   std::vector<InputEvent> events_;
+  KeyStrings key_strings_;
 };
 
 }  // namespace platform::terminal

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <ctime>
 
 #ifdef __linux__
@@ -19,8 +21,30 @@
 namespace platform::terminal {
 
 TerminalDevice::~TerminalDevice() {
-    if (read_fd_ >= 0) ::close(read_fd_);
+    if (!owns_fds_) return;
+    if (read_fd_ >= 0 && read_fd_ != fd_) ::close(read_fd_);
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool TerminalDevice::Open_Door(int read_fd, int write_fd, bool telnet, std::string& error) {
+    door_ = true;
+    telnet_ = telnet;
+    owns_fds_ = telnet;  // the socket is the door's to close; standard I/O is not
+    read_fd_ = read_fd;
+    fd_ = write_fd;
+    if (::fcntl(read_fd, F_GETFL) < 0 || ::fcntl(write_fd, F_GETFL) < 0) {
+        error = "the door's connection is not open";
+        return false;
+    }
+    // Settings are kept only where there is a terminal to give them back to.
+    if (::isatty(read_fd_) && ::tcgetattr(read_fd_, &saved_) != 0) ::memset(&saved_, 0, sizeof saved_);
+    return true;
+}
+
+bool TerminalDevice::Size_Reported() const {
+    winsize ws{};
+    int fd = door_ && ::isatty(read_fd_) ? read_fd_ : fd_;
+    return ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
 }
 
 bool TerminalDevice::Open(std::string& error) {
@@ -60,13 +84,19 @@ termios TerminalDevice::Raw() const {
 
 bool TerminalDevice::Enter_Raw() {
     termios raw = Raw();
+    if (door_) {
+        if (::isatty(read_fd_)) ::tcsetattr(read_fd_, TCSANOW, &raw);
+        return true;
+    }
     return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
 }
 
 TerminalSize TerminalDevice::Size() const {
     winsize ws{};
     TerminalSize size;
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    // Where the device does not know, the PC's screen.
+    if (door_) size.rows = 25;
+    if (::ioctl(door_ && ::isatty(read_fd_) ? read_fd_ : fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         size.columns = ws.ws_col;
         size.rows = ws.ws_row;
     }
@@ -89,11 +119,21 @@ std::optional<Modifiers> TerminalDevice::Console_Modifiers() const {
 }
 
 void TerminalDevice::Write(std::string_view bytes) {
+    std::string framed;
+    if (telnet_) {
+        framed = TelnetCodec::Encode(bytes);
+        bytes = framed;
+    }
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0 && !Guard_Released()) {
         ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd out{fd_, POLLOUT, 0};
+            ::poll(&out, 1, 1000);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;  // the terminal is gone; nothing more to show
         p += n;
         left -= std::size_t(n);
@@ -102,6 +142,24 @@ void TerminalDevice::Write(std::string_view bytes) {
 }
 
 std::optional<std::size_t> TerminalDevice::Read(std::uint8_t* buffer, std::size_t size) {
+    if (door_) {
+        // The caller's descriptors are not made non-blocking (that would
+        // change them for the board too): a read only follows a poll.
+        pollfd in{read_fd_, POLLIN, 0};
+        int ready = ::poll(&in, 1, 0);
+        if (ready < 0 && errno == EINTR) return 0;
+        if (ready == 0) return 0;
+        ssize_t n;
+        do n = ::read(read_fd_, buffer, size);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (n <= 0) return std::nullopt;  // hung up, or the connection lost
+        if (!telnet_) return std::size_t(n);
+        std::vector<std::uint8_t> data;
+        telnet_codec_.Decode(std::span<const std::uint8_t>(buffer, std::size_t(n)), data);
+        std::copy(data.begin(), data.end(), buffer);
+        return data.size();
+    }
     for (;;) {
         ssize_t n = ::read(read_fd_, buffer, size);
         if (n < 0 && errno == EINTR) continue;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/front_ends/terminal/key_decoder.h"
+#include "platform/front_ends/terminal/telnet_codec.h"
 
 namespace platform::terminal {
 
@@ -28,6 +29,12 @@ public:
     // Opens the controlling terminal and reads its settings; false with a
     // one-line reason when there is none.
     bool Open(std::string& error);
+    // A door's connection instead: Read_Fd and Write_Fd (a telnet socket
+    // both, with telnet framing; or standard input and output).  No tty is
+    // required; where Read_Fd is one, it is put in raw mode as well.
+    bool Open_Door(int read_fd, int write_fd, bool telnet, std::string& error);
+    // The device said how big it is (a pty behind a socket may say 0x0).
+    bool Size_Reported() const;
     int Fd() const { return fd_; }
     const termios& Saved() const { return saved_; }
     // The settings the program runs in: no echo, no line editing, no
@@ -60,6 +67,9 @@ private:
     int read_fd_ = -1;  // the terminal again, opened non-blocking
     termios saved_{};
     std::uint64_t bytes_written_ = 0;
+    // A door's connection: the descriptors are the caller's, not opened here.
+    bool door_ = false, telnet_ = false, owns_fds_ = true;
+    TelnetCodec telnet_codec_;
 };
 
 }  // namespace platform::terminal

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <ctime>
 #include <utility>
 
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
+#include "platform/front_ends/terminal/terminal_bbs.h"
 #include "platform/front_ends/terminal/terminal_guard.h"
+#include "platform/run_time/door.h"
 
 namespace platform::terminal {
 
@@ -32,6 +35,10 @@ constexpr std::string_view KittyPop = "\x1b[<u";
 // terminal that answers the first before the second speaks the protocol.
 constexpr std::string_view KeyboardProbe = "\x1b[?u";
 constexpr std::string_view DeviceAttributesProbe = "\x1b[c";
+// DECRQSS for the cursor style: xterm answers DCS 1 $ r 2 SP q ST for a
+// steady block, which is put back at the end (DECSCUSR 0 means a blinking
+// block to xterm, not its own setting).
+constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 // The secondary device attributes: xterm answers with type 41, and so
 // tells it has metaSendsEscape where XTERM_VERSION did not come along (over
 // SSH).  Asked before the device attributes, whose answer comes last.
@@ -52,12 +59,20 @@ std::string Note_To_Fit(const std::string& note, int columns) {
     return "80x25";
 }
 
-// The note where VTE_VERSION is set, and shorter ones for narrow terminals.
-std::string Vte_Note_To_Fit(int columns) {
-    for (std::string_view note : {" F10 reaches the program only with the terminal's F10 menu shortcut off. ",
-                                  " Turn off the terminal's F10 menu shortcut.", " F10: turn off its menu key."})
+// The note about the terminal's keys (VTE's menu keys, xterm's Alt-letters
+// inside a multiplexer), and shorter ones for narrow terminals; empty for
+// none.
+std::string Keys_Note_To_Fit(const TerminalProfile& profile, int columns) {
+    std::initializer_list<std::string_view> vte = {
+        " F10, Alt-E and Alt-D reach the program only with the terminal's menu keys off. ",
+        " Turn off the terminal's menu keys (F10, Alt-E, Alt-D).", " F10, Alt-E, Alt-D: turn off menu keys."};
+    std::initializer_list<std::string_view> alt = {
+        " Alt keys reach the program only with xterm's metaSendsEscape set (see README). ",
+        " Alt keys: set xterm's metaSendsEscape.", " Alt keys: metaSendsEscape."};
+    if (!profile.vte && !profile.alt_keys_note) return "";
+    for (std::string_view note : profile.vte ? vte : alt)
         if (int(note.size()) <= columns) return std::string(note);
-    return "F10";
+    return profile.vte ? "F10" : "Alt";
 }
 
 }  // namespace
@@ -72,7 +87,7 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
     // Each mode set on taking the terminal is undone on giving it back, and
     // only those.  A cancel first ends any sequence a signal may have cut
     // short.
-    std::string enter, restore = "\x18";
+    std::string enter, restore = profile.draws_controls ? "" : "\x18";
     restore += profile.charset.Alternate_Off();
     restore += "\x1b[0m";
     enter += profile.charset.Alternate_Enable();
@@ -86,8 +101,18 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
         restore += KittyPop;
     }
     if (profile.meta_sends_escape) restore += MetaSendsEscapeBack;
-    if (profile.extended_modes) restore += profile.cursor == CursorDialect::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (profile.extended_modes) {
+        if (profile.cursor == CursorDialect::LinuxConsole) restore += "\x1b[?0c";
+        else restore += "\x1b[" + std::to_string(profile.cursor_style_before.value_or(0)) + " q";
+    }
     restore += "\x1b[?25h";
+    // The bottom-right cell must not scroll the screen.
+    if (profile.wrap_off) {
+        enter += "\x1b[?7l";
+        restore += "\x1b[?7h";
+    }
+    if (profile.loadable_font) restore += FontReset;
+    if (profile.palette_by_osc) restore += PaletteReset;
     // A small window asked to grow to the PC's 80x25 is given its own size
     // back.
     if (grown_from) {
@@ -109,6 +134,10 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     profile_ = *profile;
     renderer_ = FrameRenderer(profile_);
     if (!device_.Open(error)) return false;
+    return Take_Terminal(error);
+}
+
+bool TerminalFrontEnd::Take_Terminal(std::string& error) {
     if (!Guard_Start_Up(device_.Fd(), device_.Saved(), device_.Raw(), "", "")) {
         error = "cannot set up the terminal (no pipe)";
         return false;
@@ -130,6 +159,7 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
     // The modes, once for this taking of the terminal.
     Guard_Enter();
     size_ = device_.Size();
+    if (!device_.Size_Reported()) size_ = {TextFrame::Columns, TextFrame::Rows};
     std::string start(profile_.extended_modes ? KeyboardProbe : "");
     // What the terminal showed scrolls up into its history; the screen
     // starts blank.
@@ -141,13 +171,24 @@ bool TerminalFrontEnd::Open(std::string& error, const Environment& env) {
         start += std::string(profile_.extended_modes ? CharsetProbeConcealed : CharsetProbe) +
                  std::string(CharsetProbeErase);
     // (Not of the Linux console, which some kernels answer as the first.)
+    // Where the device knows no size, the terminal is asked.
+    if (!device_.Size_Reported()) {
+        start += SizeQuery;
+        decoder_.Expect_Cursor_Report();
+        size_asked_ = true;
+    }
     if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
         start += SecondaryAttributesProbe;
+    if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !profile_.inside_gnu_screen) {
+        start += CursorStyleProbe;
+        decoder_.Expect_Cursor_Style_Report();
+    }
     start += DeviceAttributesProbe;
     device_.Write(start);
     Guard_Awaiting_Reply(true);
     if (profile_.ask_charset) Settle_Charset();
     if (profile_.charset.Kind() != CharsetKind::Utf8) decoder_.Read_Eight_Bit(profile_.charset.Typed_Table());
+    decoder_.Use_Key_Strings(profile_.key_strings);
     renderer_ = FrameRenderer(profile_);
     renderer_.Invalidate();
     return true;
@@ -173,7 +214,7 @@ void TerminalFrontEnd::Settle_Charset() {
             } else if (e.kind == EventKind::Reply) {
                 // The device attributes come after the position: a terminal
                 // that answers them alone does not report its cursor.
-                if (e.reply == ReplyKind::DeviceAttributes) answered = true;
+                if (e.reply == ReplyKind::DeviceAttributes || e.reply == ReplyKind::CtermAttributes) answered = true;
                 Take_Reply(e);
             } else {
                 early_events_.push_back(std::move(e));
@@ -201,7 +242,7 @@ void TerminalFrontEnd::Program_Ended(Machine& machine, int) {
     if (device_.Wait(-1, 0).input && !hung_up_) Read_Input(machine, Now_Us());
     // The note about a small terminal must not outlive the program: the
     // screen it leaves stays for the user to read.
-    small_note_until_us_ = vte_note_until_us_ = 0;
+    small_note_until_us_ = vte_note_until_us_ = alt_note_until_us_ = 0;
     Present(machine, Now_Us());
     Close();
 }
@@ -232,6 +273,8 @@ bool TerminalFrontEnd::Dirty(const Machine& machine, std::uint64_t now_us) const
 }
 
 std::string TerminalFrontEnd::Note_Text(std::uint64_t now_us) const {
+    // A door's caller whose time is up is told so while the program closes.
+    if (Door_Time_Is_Up()) return std::string(TimeUpNote.substr(0, std::size_t(std::min(size_.columns, 80))));
     if (!note_shown_ || now_us < note_from_us_) return "";
     bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
     int columns = std::min(size_.columns, TextFrame::Columns);
@@ -242,13 +285,14 @@ std::string TerminalFrontEnd::Note_Text(std::uint64_t now_us) const {
                       size_.columns, size_.rows);
         return Note_To_Fit(note, columns);
     }
-    if (now_us < vte_note_until_us_) return Vte_Note_To_Fit(columns);
+    if (now_us < vte_note_until_us_) return Keys_Note_To_Fit(profile_, columns);
+    if (now_us < alt_note_until_us_) return Alt_Note_To_Fit(columns);
     return "";
 }
 
 std::uint64_t TerminalFrontEnd::Next_Note_Change(std::uint64_t now_us) const {
     if (!note_shown_) return 0;
-    for (std::uint64_t at : {small_note_until_us_, vte_note_until_us_})
+    for (std::uint64_t at : {small_note_until_us_, vte_note_until_us_, alt_note_until_us_})
         if (now_us < at) return at;
     return 0;
 }
@@ -261,11 +305,13 @@ void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         note_from_us_ = now_us;
         bool small = size_.columns < TextFrame::Columns || size_.rows < TextFrame::Rows;
         small_note_until_us_ = small ? now_us + NoteUs : now_us;
-        vte_note_until_us_ = profile_.vte ? small_note_until_us_ + NoteUs : small_note_until_us_;
+        bool keys_note = profile_.vte || profile_.alt_keys_note;
+        vte_note_until_us_ = keys_note ? small_note_until_us_ + NoteUs : small_note_until_us_;
+        alt_note_until_us_ = profile_.alt_stand_ins ? vte_note_until_us_ + NoteUs : vte_note_until_us_;
     }
     last_frame_ = Draw_Text_Frame(machine.Display());
     RenderOptions options = Options_For(last_frame_, now_us);
-    std::string bytes = renderer_.Render(last_frame_, options);
+    std::string bytes = Font_And_Palette(machine) + renderer_.Render(last_frame_, options);
     if (!bytes.empty()) {
         bool synchronized = bytes.rfind("\x1b[?2026h", 0) == 0;
         if (synchronized) Guard_Synchronized(true);
@@ -324,9 +370,15 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         profile_.meta_sends_escape = true;
         Set_Modes();
         device_.Write(MetaSendsEscapeOn);
+    } else if (e.reply == ReplyKind::CursorStyle && !e.numbers.empty() && !device_attributes_seen_) {
+        profile_.cursor_style_before = e.numbers[0];
+        Set_Modes();
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
+        decoder_.Expect_No_Cursor_Style_Report();
         Guard_Awaiting_Reply(false);
+    } else {
+        Take_Cterm_Reply(e);
     }
 }
 
@@ -337,6 +389,12 @@ bool TerminalFrontEnd::Deliver(Machine& machine, std::uint64_t now_us) {
     for (const InputEvent& e : events) {
         switch (e.kind) {
             case EventKind::Key:
+                if (profile_.alt_stand_ins) {
+                    InputEvent key = Alt_Stand_In(e);
+                    machine.Type_Key(key.scan, key.character);
+                    arrived = true;
+                    break;
+                }
                 machine.Type_Key(e.scan, e.character);
                 arrived = true;
                 break;

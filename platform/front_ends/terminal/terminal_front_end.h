@@ -6,6 +6,7 @@
 // tone rings the bell.  A waiting program blocks in poll() on the terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
     // Takes over the user's terminal.  False, with a one-line reason and
     // nothing written, when there is no terminal fit to use.
     bool Open(std::string& error, const Environment& env = Process_Environment());
+    // Runs as a door on the caller's connection (a telnet socket, or
+    // standard input and output): the door's profile, no tty required.
+    bool Open_Door(int read_fd, int write_fd, bool telnet, bool ansi, std::string& error);
     // Gives the terminal back: the last screen stays, the cursor stands
     // where the emulated cursor stands, every mode is as it was.
     void Close();
@@ -89,6 +93,13 @@ private:
     RenderOptions Options_For(const TextFrame& frame, std::uint64_t now_us) const;
     void Mouse_Report(Machine& machine, const MouseReport& report);
     void Set_Modes();
+    // Everything of Open after the device is open.
+    bool Take_Terminal(std::string& error);
+    // SyncTERM's answers: its device attributes (it is SyncTERM, whatever
+    // TERM said) and what it can do.
+    void Take_Cterm_Reply(const InputEvent& reply);
+    // The loadable font and the palette, where they changed since sent.
+    std::string Font_And_Palette(const Machine& machine);
     bool Blink_Visible(std::uint64_t now_us) const { return (now_us / BlinkPhaseUs) % 2 == 0; }
 
     TerminalProfile profile_;
@@ -117,6 +128,13 @@ private:
     // Vte_Note_Until_Us.
     std::uint64_t note_from_us_ = 0, small_note_until_us_ = 0, vte_note_until_us_ = 0;
     bool note_shown_ = false;
+    // The note about Ctrl-letters for Alt-letters, after the others.
+    std::uint64_t alt_note_until_us_ = 0;
+    // The size is being asked of the terminal (the device knows none).
+    bool size_asked_ = false;
+    // What the terminal's loadable font and palette hold now.
+    std::vector<std::uint8_t> sent_font_;
+    std::optional<std::array<Rgb, 16>> sent_palette_;
 
     // Keyboard protocol negotiation.
     bool device_attributes_seen_ = false;

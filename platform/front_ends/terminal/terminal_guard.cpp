@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,32 @@ long long Monotonic_Ms() {
     return t.tv_sec * 1000ll + t.tv_nsec / 1000000;
 }
 
+// Writes what the terminal takes until Until (monotonic ms), without ever
+// waiting in a write: a terminal that does not read its output (a frozen
+// link, a paused window) must not keep the process from ending or
+// stopping.  The descriptor is the program's own open of the terminal, so
+// making it non-blocking for a moment touches nobody else's.
+void Write_Until(int fd, const char* bytes, std::size_t size, long long until) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool blocking = flags >= 0 && !(flags & O_NONBLOCK);
+    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+        const long long left = until - Monotonic_Ms();
+        if (left <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, int(std::min(left, 20ll)));
+    }
+    if (blocking) ::fcntl(fd, F_SETFL, flags);
+}
+
 // While the terminal's answer to the probe is still to come: reads and
 // drops what the terminal sends until the device attributes report
 // (CSI ? ... c) has ended, for at most ReplyWaitMs.  Run before the saved
@@ -110,13 +137,14 @@ void Take_Outstanding_Reply() {
 }
 
 void Write_Restore() {
+    const long long until = Monotonic_Ms() + RestoreWriteMs;
     if (guard.synchronized) {
         // Cancel whatever sequence the frame was cut short in, then close.
         constexpr char close[] = "\x18\x1b[?2026l";
-        Write_All(guard.fd, close, sizeof close - 1);
+        Write_Until(guard.fd, close, sizeof close - 1, until);
         guard.synchronized = 0;
     }
-    if (guard.entered) Write_All(guard.fd, guard.restore, guard.restore_size);
+    if (guard.entered) Write_Until(guard.fd, guard.restore, guard.restore_size, until);
     guard.entered = 0;
 }
 
@@ -125,9 +153,11 @@ void Write_Enter() {
     guard.entered = 1;
 }
 
+// The settings go back at once (TCSANOW): waiting for the output to
+// drain would wait for ever on a terminal that does not read.
 void Give_Back() {
     Write_Restore();
-    ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
+    ::tcsetattr(guard.fd, TCSANOW, &guard.saved);
 }
 
 void Take_Over() {
@@ -282,8 +312,10 @@ void Guard_Restore() {
     Write_Restore();
     Take_Outstanding_Reply();
     // Keys typed while the program ran and not read by it are dropped with
-    // the mode change, not handed to the shell as a half-typed line.
-    ::tcsetattr(guard.fd, TCSAFLUSH, &guard.saved);
+    // the mode change, not handed to the shell as a half-typed line; the
+    // change does not wait for the output to drain (see Give_Back).
+    ::tcflush(guard.fd, TCIFLUSH);
+    ::tcsetattr(guard.fd, TCSANOW, &guard.saved);
 }
 
 void Guard_Awaiting_Reply(bool awaiting) { guard.awaiting_reply = awaiting ? 1 : 0; }
@@ -299,6 +331,11 @@ void Guard_Release() {
             ::sigaction(s, &guard.previous[s], nullptr);
             guard.handled[s] = false;
         }
+    // The program is ending: a Ctrl-C typed now that the terminal makes
+    // interrupts again (a second Ctrl-C after the one that ended it) must
+    // not turn its exit status into a death by SIGINT.
+    struct sigaction interrupt{};
+    if (::sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_DFL) ::signal(SIGINT, SIG_IGN);
     for (int s : StoppingSignals) ::signal(s, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);

@@ -32,7 +32,8 @@ void Guard_Set_Modes(std::string_view enter, std::string_view restore);
 // string is written only after them.
 void Guard_Enter();
 // Writes the restore string and the saved settings, once; later calls do
-// nothing.  Safe in a signal handler.  While an answer of the terminal is
+// nothing.  Safe in a signal handler; never waits on a terminal that does
+// not read (at most RestoreWriteMs for the bytes, the settings at once).  While an answer of the terminal is
 // still awaited, first takes it (up to ReplyWaitMs) so that it does not
 // reach whatever reads the terminal next; input the program has not read
 // is dropped with the settings' change.
@@ -41,12 +42,16 @@ void Guard_Restore();
 // yet had the answer (true), or has had it (false).
 void Guard_Awaiting_Reply(bool awaiting);
 inline constexpr int ReplyWaitMs = 300;
+// The longest the restore bytes are offered to a terminal that does not
+// take them (it has stopped reading its output): then they are given up.
+inline constexpr int RestoreWriteMs = 250;
 // A frame in synchronized output is being written (true) or has been
 // written to its end (false): a restore meanwhile closes it first.  The
 // close is sent only then, as a terminal may complain of a close without
 // an open.
 void Guard_Synchronized(bool open);
-// After the terminal is restored for good: the handlers are taken back.
+// After the terminal is restored for good: the handlers are taken back,
+// and SIGINT is ignored from then on (the program is ending).
 void Guard_Release();
 // The terminal has been given back for a stop and not taken over since
 // (the process was continued in the background): nothing is to be written

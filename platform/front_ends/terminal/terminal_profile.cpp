@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/front_ends/terminal/terminal_bbs.h"
+
 namespace platform::terminal {
 
 Environment Process_Environment() {
@@ -48,13 +50,19 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
         in_tmux || (entry ? entry->background_colour_erase : term.rfind("screen", 0) != 0);
     profile.extended_modes = !text_only;
     profile.mouse = !text_only && !in_screen;
+    profile.inside_gnu_screen = in_screen;
 
     // metaSendsEscape is xterm's own: xterm itself says so in XTERM_VERSION
-    // (inherited inside tmux and GNU screen, which do not know the mode).
+    // (inherited inside tmux and GNU screen, which do not know the mode),
+    // whatever TERM says (vt100, xterm-mono and linux inside an xterm too:
+    // Alt-letters would otherwise come as 8-bit characters).
     bool inside_multiplexer = term.rfind("screen", 0) == 0 || term.rfind("tmux", 0) == 0 || env("TMUX") ||
                               (sty && !sty->empty());
-    profile.meta_sends_escape = profile.extended_modes && env("XTERM_VERSION") && !inside_multiplexer &&
-                                term.rfind("xterm", 0) == 0 && term != "xterm-kitty";
+    bool in_xterm = env("XTERM_VERSION").has_value() && term != "xterm-kitty";
+    profile.meta_sends_escape = in_xterm && !inside_multiplexer;
+    // Inside a multiplexer the xterm outside cannot be reached: only the
+    // user's own metaSendsEscape makes its Alt-letters keys.
+    profile.alt_keys_note = in_xterm && inside_multiplexer;
     auto vte = env("VTE_VERSION");
     profile.vte = vte && !vte->empty();
 
@@ -67,6 +75,13 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
         profile.charset_if_not_utf8 = TerminalCharset::For_Codeset("ANSI_X3.4-1968", acs);
     }
 
+    if (entry) {
+        profile.wrap_off = entry->auto_margins && !entry->holds_at_margin;
+        profile.key_strings = Key_Strings_From(entry->keys);
+    }
+    // SyncTERM by name (its entry is not among Debian's).
+    if (term.rfind("syncterm", 0) == 0) Make_Syncterm(profile);
+
     auto no_color = env("NO_COLOR");
     std::string colorterm = env("COLORTERM").value_or("");
     if ((no_color && !no_color->empty()) || text_only) {
@@ -76,6 +91,7 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     } else {
         int count = entry ? entry->colours : term.find("256col") != std::string::npos ? 256 : profile.linux_console ? 16 : 8;
         profile.colours = count >= 256 ? ColourMode::Palette256 : count >= 8 ? ColourMode::Ansi16 : ColourMode::Monochrome;
+        if (profile.syncterm) profile.colours = ColourMode::Ansi16;
     }
     return profile;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/front_ends/terminal/key_strings.h"
 #include "platform/front_ends/terminal/terminal_charset.h"
 
 namespace platform::terminal {
@@ -39,9 +40,20 @@ struct TerminalProfile {
     // set and restored (others may complain of a mode they do not know).
     // Known from XTERM_VERSION here, or later from the terminal's answer.
     bool meta_sends_escape = false;
+    // An xterm outside tmux or GNU screen sends Alt-letters as 8-bit
+    // characters unless the user has set its metaSendsEscape: the user is
+    // told so once.
+    bool alt_keys_note = false;
+    // Inside GNU screen, which takes a device control string as its own and
+    // swallows what follows it.
+    bool inside_gnu_screen = false;
     // A VTE terminal (GNOME Terminal, lxterminal ...), whose F10 opens its
     // own menu unless the user turns that off.
     bool vte = false;
+    // The cursor style (DECSCUSR number) the terminal had at the start, as
+    // it answered when asked; put back at the end.  Unknown: style 0, the
+    // terminal's default.
+    std::optional<int> cursor_style_before{};
     // The glyph bytes and the meaning of typed bytes.
     TerminalCharset charset{};
     // The locale names no codeset (C/POSIX): the terminal is asked whether
@@ -49,6 +61,29 @@ struct TerminalProfile {
     // (or does not answer).
     bool ask_charset = false;
     TerminalCharset charset_if_not_utf8{};
+
+    // Auto-wrap is turned off while the program runs (CSI ?7l): the
+    // terminal wraps (am) without holding the cursor at the last column
+    // (no xenl), so writing the bottom-right cell would scroll the screen.
+    bool wrap_off = false;
+    // Every byte below 20h the terminal does not act on is drawn as a
+    // glyph: no control byte (the restore's cancel) is written to it.
+    bool draws_controls = false;
+    // SyncTERM, known from TERM or its device attributes.
+    bool syncterm = false;
+    // The caller cannot type Alt with a letter: Ctrl-X, Ctrl-D and Ctrl-E
+    // stand in for Alt-X, Alt-D and Alt-E, and a note says so at the start.
+    bool alt_stand_ins = false;
+    // Bright foregrounds through bold (SGR 1) with the 8 colours, bright
+    // backgrounds through SGR 100-107.
+    bool bright_by_bold = false;
+    // The attribute colours are the terminal's palette entries 0..15, set
+    // by OSC 4 from the DAC (so fades show); the character generator's
+    // glyphs are sent as a loadable font.  Where the terminal says it can.
+    bool palette_by_osc = false;
+    bool loadable_font = false;
+    // The terminal's own key strings (terminfo's, or SyncTERM's table).
+    KeyStrings key_strings{};
 };
 
 // Environment look-up: the value of a variable, or nothing when unset.
@@ -60,6 +95,8 @@ struct TerminfoEntry {
     int colours = 0;  // 0: the entry knows no colours
     bool background_colour_erase = false;
     AlternateCharset acs{};
+    bool auto_margins = false, holds_at_margin = false;  // am, xenl
+    std::vector<std::pair<std::string, std::string>> keys{};  // kcuu1, kend ... as given
 };
 std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term);
 using TerminfoLookup = std::function<std::optional<TerminfoEntry>(const std::string& term)>;

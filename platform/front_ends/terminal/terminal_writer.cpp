@@ -33,13 +33,25 @@ int Nearest_Level(int c) {
     return best;
 }
 
-int Luminance(Rgb c) { return 2 * c.r + 5 * c.g + c.b; }
-
 void Append_Number(std::string& out, int n) { out += std::to_string(n); }
 
-}  // namespace
+// A frame has few colours (16 attributes' worth, a fade step's): the
+// nearest entries found last are kept, by colour, so that a frame of 2000
+// cells searches only for colours it has not met before.
+template <int (*Search)(Rgb)>
+int Remembered(Rgb colour) {
+    struct Entry {
+        std::uint32_t key = ~0u;
+        int index = 0;
+    };
+    static std::array<Entry, 64> entries;
+    const std::uint32_t key = std::uint32_t(colour.r) << 16 | std::uint32_t(colour.g) << 8 | colour.b;
+    Entry& e = entries[(key * 2654435761u) >> 26];
+    if (e.key != key) e = {key, Search(colour)};
+    return e.index;
+}
 
-int Nearest_Ansi16(Rgb colour) {
+int Search_Ansi16(Rgb colour) {
     int best = 0, best_distance = INT_MAX;
     for (int i = 0; i < 16; ++i) {
         int d = Distance(colour, AnsiColours[i].r, AnsiColours[i].g, AnsiColours[i].b);
@@ -48,7 +60,7 @@ int Nearest_Ansi16(Rgb colour) {
     return best;
 }
 
-int Nearest_256(Rgb colour) {
+int Search_256(Rgb colour) {
     int r = Nearest_Level(colour.r), g = Nearest_Level(colour.g), b = Nearest_Level(colour.b);
     int cube = 16 + 36 * r + 6 * g + b;
     int cube_distance = Distance(colour, CubeLevels[r], CubeLevels[g], CubeLevels[b]);
@@ -57,6 +69,12 @@ int Nearest_256(Rgb colour) {
     int grey_distance = Distance(colour, grey, grey, grey);
     return grey_distance < cube_distance ? 232 + std::min(grey_step, 23) : cube;
 }
+
+}  // namespace
+
+int Nearest_Ansi16(Rgb colour) { return Remembered<Search_Ansi16>(colour); }
+
+int Nearest_256(Rgb colour) { return Remembered<Search_256>(colour); }
 
 Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
     Pen pen;
@@ -74,9 +92,11 @@ Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
             pen.bg = std::uint32_t(Nearest_Ansi16(bg));
             break;
         case ColourMode::Monochrome:
-            pen.reverse = Luminance(bg) > Luminance(fg);
-            // Bright text (white, yellow, the light colours) shows bold.
-            pen.bold = !pen.reverse && Luminance(fg) > Luminance(Rgb{170, 170, 170});
+            // As a monochrome adapter shows colours: any background but
+            // black is reverse video, and bright text (white, yellow, the
+            // light colours, not dark grey) is bold.
+            pen.reverse = Nearest_Ansi16(bg) != 0;
+            pen.bold = Nearest_Ansi16(fg) > 8;
             break;
     }
     return pen;
@@ -153,7 +173,11 @@ void TerminalWriter::Set_Pen(const Pen& pen) {
             first = false;
             append();
         };
-        if (!pen_known_) part([&] { out_ += "0"; });
+        // Boldness going with a bright foreground: a change of it starts
+        // the pen afresh (SGR 0), as not every such terminal knows SGR 22.
+        bool full = !pen_known_ || (bright_by_bold_ && (pen.fg >= 8) != (pen_.fg >= 8));
+        if (full) part([&] { out_ += "0"; });
+        if (full && bright_by_bold_ && pen.fg >= 8 && mode_ == ColourMode::Ansi16) part([&] { out_ += "1"; });
         auto colour = [&](std::uint32_t c, bool background) {
             switch (mode_) {
                 case ColourMode::TrueColour:
@@ -169,12 +193,13 @@ void TerminalWriter::Set_Pen(const Pen& pen) {
                     Append_Number(out_, int(c));
                     break;
                 default:
+                    if (bright_by_bold_ && !background) c &= 7;
                     Append_Number(out_, int(c < 8 ? (background ? 40 : 30) + c : (background ? 100 : 90) + c - 8));
                     break;
             }
         };
-        if (!pen_known_ || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
-        if (!pen_known_ || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
+        if (full || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
+        if (full || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
     }
     out_ += "m";
     pen_ = pen;

@@ -20,8 +20,9 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-// The pen that shows Fg on Bg in Mode. Monochrome keeps only the contrast:
-// reverse video where the background is the brighter, bold for bright text.
+// The pen that shows Fg on Bg in Mode. Monochrome as a monochrome adapter
+// shows colours: reverse video for any background but black, bold for
+// bright text.
 Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode);
 // The nearest colours of the 256-colour cube and grey ramp, and of the 16
 // ANSI colours (0..7 normal, 8..15 bright, in the ANSI order).
@@ -33,8 +34,11 @@ public:
     // Columns: the terminal's width (writing its last column leaves the
     // cursor in the pending-wrap state, so its position is then unknown).
     // Charset: the bytes of each glyph (UTF-8 unless given).
-    TerminalWriter(ColourMode mode, int columns, const TerminalCharset& charset = TerminalCharset())
-        : mode_(mode), columns_(columns), charset_(charset) {}
+    // Bright_By_Bold: the 16 colours' bright foregrounds as bold with
+    // SGR 30-37 (a terminal of 8 colours), bright backgrounds SGR 100-107.
+    TerminalWriter(ColourMode mode, int columns, const TerminalCharset& charset = TerminalCharset(),
+                   bool bright_by_bold = false)
+        : mode_(mode), columns_(columns), charset_(charset), bright_by_bold_(bright_by_bold) {}
 
     std::string& Out() { return out_; }
 
@@ -68,6 +72,7 @@ private:
     ColourMode mode_;
     int columns_;
     TerminalCharset charset_;
+    bool bright_by_bold_ = false;
     bool alternate_ = false;  // the alternate character set is on
     std::string out_;
     bool cursor_known_ = false, pen_known_ = false;

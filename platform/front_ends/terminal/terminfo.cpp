@@ -21,6 +21,12 @@ std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term) {
             return value && value != reinterpret_cast<char*>(-1) ? std::string(value) : std::string();
         };
         entry->acs = {text("acsc"), text("smacs"), text("rmacs"), text("enacs")};
+        entry->auto_margins = tigetflag("am") > 0;
+        entry->holds_at_margin = tigetflag("xenl") > 0;
+        for (const KeyCapability& k : Key_Capabilities()) {
+            std::string value = text(k.name);
+            if (!value.empty()) entry->keys.emplace_back(k.name, value);
+        }
         del_curterm(cur_term);
     }
     set_curterm(previous);

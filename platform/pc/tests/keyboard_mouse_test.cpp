@@ -46,6 +46,51 @@ TEST(Keyboard, APasteLosesNoKeyThoughTheBiosBufferHoldsFifteen) {
     EXPECT_EQ(read, pasted);
 }
 
+// The host's queue behind the BIOS buffer is bounded as the BIOS buffer
+// is: keys past it are dropped with one short beep for the run, not one per
+// key, and the program's own tone comes back after it.
+TEST(Keyboard, KeysPastTheQueueAreDroppedWithOneBeep) {
+    HeadlessFrontEnd fe;
+    const std::size_t held = Machine::KeyboardCapacity + Machine::HostKeyCapacity;
+    std::string typed;
+    for (std::size_t i = 0; i < held + 1000; ++i) typed.push_back(char('a' + i % 26));
+    fe.Text_At(10, typed);
+    std::string read;
+    std::uint64_t dropped = 0;
+    fe.Run([&] {
+        Sound(440);
+        Delay(1000);
+        while (Key_Pressed()) read.push_back(char(Read_Key()));
+        dropped = The_Machine().Keys_Dropped();
+    });
+    EXPECT_EQ(read, typed.substr(0, held)) << "the first keys kept, in order";
+    EXPECT_EQ(dropped, 1000u);
+    // The beep ends at the machine's first look at its keys after its time.
+    ASSERT_EQ(fe.Tones().size(), 3u);
+    EXPECT_EQ(fe.Tones()[0].hz, 440u);
+    EXPECT_EQ(fe.Tones()[1].time_us, 10000u);
+    EXPECT_EQ(fe.Tones()[1].hz, Machine::FullBufferBeepHz);
+    EXPECT_GE(fe.Tones()[2].time_us, 10000 + Machine::FullBufferBeepUs);
+    EXPECT_EQ(fe.Tones()[2].hz, 440u);
+}
+
+// A key kept waiting behind the BIOS buffer past the limit (a program
+// refusing a paste key by key) is dropped; keys typed later are not, so
+// they reach the program within the limit and the BIOS buffer's keys.
+TEST(Keyboard, KeysKeptWaitingPastTheLimitAreDropped) {
+    HeadlessFrontEnd fe;
+    fe.Text_At(0, std::string(100, 'x'));
+    const double limit_ms = double(Machine::KeyWaitLimitUs) / 1000;
+    fe.Key_At(limit_ms - 1000, "Esc");
+    std::string read;
+    fe.Run([&] {
+        Delay(unsigned(limit_ms) + 500);
+        while (Key_Pressed()) read.push_back(char(Read_Key()));
+    });
+    EXPECT_EQ(read, std::string(Machine::KeyboardCapacity, 'x') + "\x1b")
+        << "the BIOS buffer's keys and the late one";
+}
+
 TEST(Keyboard, KeysTypedDuringADelayWaitInTheBuffer) {
     HeadlessFrontEnd fe;
     fe.Text_At(100, "xy");
@@ -126,6 +171,34 @@ TEST(Mouse, ButtonsAndPressCountersClearedOnEachRead) {
         r = {}; r.AX = 5; r.BX = 1;
         EXPECT_EQ(Raise(0x33, r).BX, 1);
     });
+}
+
+// A quick click whose press and release come in together (one read from
+// a terminal) is read once as held, by either read of the buttons.
+TEST(Mouse, APressReleasedBeforeAnyReadIsReadOnceAsHeld) {
+    struct Case {
+        const char* what;
+        std::uint16_t function;
+    } cases[] = {{"button state", 3}, {"press counter", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessFrontEnd fe(HeadlessFrontEnd::Options{true});
+        fe.Mouse_Buttons_At(1, true, false);
+        fe.Mouse_Buttons_At(1, false, false);
+        fe.Mouse_Buttons_At(1, false, true);
+        fe.Mouse_Buttons_At(1, false, false);
+        std::uint16_t function = c.function;
+        fe.Run([function] {
+            InterruptRegisters r;
+            r.AX = 0;
+            Raise(0x33, r);
+            Delay(5);
+            r = {}; r.AX = function;
+            EXPECT_EQ(function == 3 ? Raise(0x33, r).BX : Raise(0x33, r).AX, 3);  // both seen held once
+            r = {}; r.AX = 3;
+            EXPECT_EQ(Raise(0x33, r).BX, 0);  // and released after
+        });
+    }
 }
 
 TEST(Mouse, WithoutADriverInterrupt33hChangesNothing) {

@@ -214,17 +214,70 @@ TEST(FrameRenderer, NoExtendedModesForATerminalOfTextAlone) {
     EXPECT_FALSE(model.Synchronized());
 }
 
-TEST(FrameRenderer, MonochromeKeepsContrast) {
+// A blank shows its background alone: a fade step that changes only the
+// text colour of blank cells writes nothing for them, in every colour depth.
+TEST(FrameRenderer, BlanksWhoseTextColourAloneChangedAreNotRewritten) {
+    for (ColourMode mode : {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16}) {
+        SCOPED_TRACE(int(mode));
+        TextFrame f = Blank_Frame(Grey, Blue);
+        Put_Text(f, 10, 3, "text", Yellow, Blue);
+        FrameRenderer r(Profile(mode));
+        TerminalModel model(mode);
+        model.Apply(r.Render(f, {}));
+        // Every blank's text colour changes; one word changes too.
+        for (FrameCell& c : f.cells)
+            if (c.character == ' ') c.fg = Rgb{40, 40, 40};
+        Put_Text(f, 10, 3, "word", White, Blue);
+        std::string out = r.Render(f, {});
+        model.Apply(out);
+        Expect_Shows(model, f, mode);
+        EXPECT_LT(out.size(), 60u) << "only the word is written";
+        EXPECT_NE(out.find("word"), std::string::npos);
+    }
+}
+
+// Monochrome shows colours as a monochrome adapter does: any background
+// but black is reverse video, bright text is bold.  The form's current
+// field (white on blue) and its other fields (light cyan on black) differ.
+TEST(FrameRenderer, MonochromeShowsABackgroundAsReverseVideo) {
+    constexpr Rgb LightCyan{85, 255, 255}, DarkGrey{85, 85, 85};
+    struct Case {
+        const char* what;
+        Rgb fg, bg;
+        bool reverse, bold;
+    } cases[] = {
+        {"current field: white on blue", White, Blue, true, true},
+        {"other field: light cyan on black", LightCyan, Black, false, true},
+        {"menu bar: black on cyan", Black, Cyan, true, false},
+        {"text: grey on black", Grey, Black, false, false},
+        {"shadow: dark grey on black", DarkGrey, Black, false, false},
+        {"half faded: dim blue counts as black", White, Rgb{0, 0, 40}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFrame f = Blank_Frame();
+        Put_Text(f, 2, 1, "field", c.fg, c.bg);
+        FrameRenderer r(Profile(ColourMode::Monochrome));
+        std::string out = r.Render(f, {});
+        // The field's text follows the SGR that sets its pen.
+        std::size_t at = out.find("field");
+        ASSERT_NE(at, std::string::npos);
+        std::size_t sgr = out.rfind("\x1b[", at);
+        ASSERT_NE(sgr, std::string::npos);
+        std::string pen = out.substr(sgr, at - sgr);
+        EXPECT_EQ(pen.find(";7") != std::string::npos || pen.find("[7") != std::string::npos, c.reverse) << pen;
+        EXPECT_EQ(pen.find(";1") != std::string::npos || pen.find("[1") != std::string::npos, c.bold) << pen;
+        TerminalModel model(ColourMode::Monochrome);
+        model.Apply(out);
+        Expect_Shows(model, f, ColourMode::Monochrome);
+        EXPECT_EQ(model.At(2, 1).pen.reverse, c.reverse);
+        EXPECT_EQ(model.At(2, 1).pen.bold, c.bold);
+    }
     TextFrame f = Blank_Frame();
-    Put_Text(f, 0, 0, "bar", Black, Cyan);     // dark on light: reverse
-    Put_Text(f, 0, 1, "title", White, Blue);   // bright text: bold
-    Put_Text(f, 0, 2, "gone", Blue, Blue);     // invisible text: blanks
+    Put_Text(f, 0, 2, "gone", Blue, Blue);  // invisible text: blanks
     FrameRenderer r(Profile(ColourMode::Monochrome));
     TerminalModel model(ColourMode::Monochrome);
     model.Apply(r.Render(f, {}));
-    Expect_Shows(model, f, ColourMode::Monochrome);
-    EXPECT_TRUE(model.At(0, 0).pen.reverse);
-    EXPECT_TRUE(model.At(0, 1).pen.bold);
     EXPECT_EQ(model.At(0, 2).glyph, U' ');
 }
 

@@ -329,6 +329,17 @@ TEST(KeyDecoderMouse, SgrReportsTrackPositionAndHeldButtons) {
       {"X10 release", CSI "M" "#A*", {InputEvent::Mouse(At(33, 10, false, false, false, false))}},
       {"Esc just before a report", ESC CSI "<35;2;3M",
        {Word(0x011B), InputEvent::Mouse(At(2, 3, false, false, false, true))}},
+      // rxvt's plain motion carries button bits 0: no press was seen.
+      {"rxvt motion, nothing pressed", CSI "<32;5;6M", {InputEvent::Mouse(At(5, 6, false, false, false, true))}},
+      {"rxvt motion again", CSI "<32;7;6M", {InputEvent::Mouse(At(7, 6, false, false, false, true))}},
+      {"then a press", CSI "<0;7;6M", {InputEvent::Mouse(At(7, 6, true, false, false, false))}},
+      {"and a drag", CSI "<32;8;6M", {InputEvent::Mouse(At(8, 6, true, false, false, true))}},
+      {"right-button motion changes nothing held", CSI "<34;9;6M",
+       {InputEvent::Mouse(At(9, 6, true, false, false, true))}},
+      {"release", CSI "<0;9;6m", {InputEvent::Mouse(At(9, 6, false, false, false, false))}},
+      {"press and release in one read", CSI "<0;41;11M" CSI "<0;41;11m",
+       {InputEvent::Mouse(At(41, 11, true, false, false, false)),
+        InputEvent::Mouse(At(41, 11, false, false, false, false))}},
   };
   for (const Case& c : steps) {
     SCOPED_TRACE(c.what);
@@ -359,6 +370,43 @@ TEST(KeyDecoderReplies, AnExpectedCursorReportAtRowOneIsNotF3) {
   decoder.Feed(Bytes(CSI "1;5R" CSI "1;5R"), 0);
   EXPECT_EQ(decoder.Take(0),
             (std::vector{InputEvent::Reply(ReplyKind::CursorPosition, {1, 5}), Word(0x6000)}));
+}
+
+// The answer to DECRQSS SP q, once asked: the cursor style, whole or a
+// byte at a time; not asked (or answered already), ESC P is Alt-Shift-P.
+TEST(KeyDecoderReplies, AnExpectedCursorStyleReportIsAReply) {
+  const auto style = [](std::vector<int> numbers) { return InputEvent::Reply(ReplyKind::CursorStyle, numbers); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  } cases[] = {
+      {"steady block", ESC "P1$r2 q" ESC "\\", {style({2})}},
+      {"blinking underline ended by BEL, a key after", ESC "P1$r3 q\ab", {style({3}), Word(0x3062)}},
+      {"not known", ESC "P0$r" ESC "\\", {style({})}},
+      {"then the device attributes", ESC "P1$r0 q" ESC "\\" CSI "?64;1c",
+       {style({0}), InputEvent::Reply(ReplyKind::DeviceAttributes, {64, 1})}},
+      {"Alt-Shift-P and a 1 typed", ESC "P1", {Word(0x1900), Word(0x0231)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool bytewise : {false, true}) {
+      KeyDecoder decoder;
+      decoder.Expect_Cursor_Style_Report();
+      std::vector<InputEvent> events;
+      for (std::size_t i = 0; i < c.bytes.size(); i += bytewise ? 1 : c.bytes.size()) {
+        decoder.Feed(Bytes(c.bytes.substr(i, bytewise ? 1 : c.bytes.size())), 0);
+        for (InputEvent& e : decoder.Take(0)) events.push_back(e);
+      }
+      for (InputEvent& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(e);
+      EXPECT_EQ(events, c.events) << (bytewise ? "byte at a time" : "in one read");
+    }
+  }
+  KeyDecoder decoder;
+  decoder.Expect_Cursor_Style_Report();
+  decoder.Expect_No_Cursor_Style_Report();
+  decoder.Feed(Bytes(ESC "P"), 0);
+  EXPECT_EQ(decoder.Take(0), std::vector{Word(0x1900)});
 }
 
 TEST(KeyDecoderRobustness, UnknownSequencesAreSwallowedWhole) {

@@ -20,10 +20,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,10 +38,28 @@ namespace testing = platform::terminal::testing;
 
 namespace {
 
+// Every tmux server the bench starts is stopped again, however it ends:
+// each session's destructor runs on a fault (an exception) and on Ctrl-C
+// or a kill, which ends the bench's next pause as a fault.
+volatile std::sig_atomic_t stop_signal = 0;
+
+template <class Duration>
+void Pause(Duration d) {
+    auto until = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_signal) throw std::runtime_error("stopped by signal " + std::to_string(stop_signal));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            until - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+    }
+}
+
+// The CPU a process has used so far; 0 once it is gone (its stat empty).
 double Cpu_Seconds(int pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::istringstream in(stat.substr(stat.rfind(')') + 2));
+    std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 > stat.size()) return 0;
+    std::istringstream in(stat.substr(name_end + 2));
     std::string field;
     long utime = 0, stime = 0;
     for (int i = 3; i <= 15 && in >> field; ++i) {
@@ -64,7 +84,7 @@ double Seconds_Since(std::chrono::steady_clock::time_point t) {
 std::size_t Settled_Bytes(const TmuxSession& tmux, int quiet_ms = 150) {
     std::size_t last = tmux.Output_Bytes();
     for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
+        Pause(std::chrono::milliseconds(quiet_ms));
         std::size_t now = tmux.Output_Bytes();
         if (now == last) return now;
         last = now;
@@ -149,7 +169,7 @@ long long Start_When_Ready(TmuxSession& tmux, const std::string& program) {
     long long ns = 0;
     for (int i = 0; i < 5000 && !ns; ++i) {
         std::ifstream f(t0);
-        if (!(f >> ns)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!(f >> ns)) Pause(std::chrono::microseconds(200));
     }
     std::remove(go.c_str());
     std::remove(t0.c_str());
@@ -165,7 +185,7 @@ long long Seen_In_Log(const TmuxSession& tmux, const std::string& text) {
         std::ifstream f(tmux.Output_Log(), std::ios::binary);
         std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         if (log.find(text) != std::string::npos) return Realtime_Ns();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        Pause(std::chrono::microseconds(100));
     }
     return 0;
 }
@@ -199,7 +219,7 @@ std::size_t Coder_Tab_Repaints_Bytes(int from) {
 // apply itself: start to the intro's first line, the intro's steps, the
 // main menu waiting, typing and Tab in the coder form, the exit sequence's
 // two fades, peak memory.
-void Apply_Figures(const std::string& apply) {
+void Apply_Figures(const std::string& apply, int idle_seconds) {
     const std::string first_line = "iNiTiALiZiNG...", second_line = "EGA/VGA System Detected..";
     const std::string menu_prompt = "Slap Enter Over Your Choice", form_status = "[ESC] QUiT TO MAiN";
     std::printf("\napply, tmux 80x25, truecolor, program %s\n", apply.c_str());
@@ -255,14 +275,15 @@ void Apply_Figures(const std::string& apply) {
     for (int i = 0; i < 100 && !pid; ++i) {
         std::ifstream children("/proc/" + std::to_string(tmux.Pid()) + "/task/" + std::to_string(tmux.Pid()) +
                                "/children");
-        if (!(children >> pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!(children >> pid)) Pause(std::chrono::milliseconds(10));
     }
 
-    const int menu_idle_seconds = 10;
     double cpu_before = Cpu_Seconds(pid);
     std::size_t bytes_before = tmux.Output_Bytes();
-    std::this_thread::sleep_for(std::chrono::seconds(menu_idle_seconds));
-    Figure("main menu: CPU seconds while waiting 10 s", Cpu_Seconds(pid) - cpu_before, "s", "under 0.05");
+    Pause(std::chrono::seconds(idle_seconds));
+    char label[64];
+    std::snprintf(label, sizeof label, "main menu: CPU seconds while waiting %d s", idle_seconds);
+    Figure(label, Cpu_Seconds(pid) - cpu_before, "s", "under 0.05");
     Figure("main menu: bytes written while waiting", double(tmux.Output_Bytes() - bytes_before), "bytes", "0");
 
     tmux.Send_Keys("Enter");
@@ -277,7 +298,7 @@ void Apply_Figures(const std::string& apply) {
         for (int t = 0; t < 200 && (tmux.Display("#{cursor_y}") != std::to_string(to.y - 1) ||
                                     tmux.Display("#{cursor_x}") != std::to_string(to.x - 1));
              ++t)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Pause(std::chrono::milliseconds(2));
         double bytes = double(Settled_Bytes(tmux, 50) - before);
         double baseline = double(Coder_Tab_Repaints_Bytes(from));
         tab_bytes += bytes;
@@ -324,17 +345,32 @@ void Apply_Figures(const std::string& apply) {
     std::remove(rss_file.c_str());
 }
 
+int Bench(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--max-rss") return Run_For_Max_Rss(argv[2], argv + 3);
-    std::string program = argc > 1 ? argv[1] : TERMINAL_DEMO_PATH;
-    int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 3;
-#ifdef APPLY_PATH
-    std::string apply = argc > 3 ? argv[3] : APPLY_PATH;
-#else
-    std::string apply = argc > 3 ? argv[3] : "";
-#endif
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, [](int s) { stop_signal = s; });
+    try {
+        return Bench(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "terminal_bench: %s\n", e.what());
+        return stop_signal ? 128 + stop_signal : 1;
+    }
+}
+
+namespace {
+
+// An empty argument is the default, as one not given.
+const char* Argument(int argc, char** argv, int i) { return i < argc && argv[i][0] != '\0' ? argv[i] : nullptr; }
+
+int Bench(int argc, char** argv) {
+    const char* given = Argument(argc, argv, 1);
+    std::string program = given ? given : TERMINAL_DEMO_PATH;
+    int idle_seconds = Argument(argc, argv, 2) ? std::max(std::atoi(argv[2]), 1) : 3;
+    const char* given_apply = Argument(argc, argv, 3);
+    std::string apply = given_apply ? given_apply : APPLY_PATH;
     if (!TmuxSession::Available()) {
         std::fprintf(stderr, "terminal_bench: tmux is not installed\n");
         return 1;
@@ -366,7 +402,7 @@ int main(int argc, char** argv) {
     Settled_Bytes(tmux);
     double cpu_before = Cpu_Seconds(pid);
     std::size_t bytes_before = tmux.Output_Bytes();
-    std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+    Pause(std::chrono::seconds(idle_seconds));
     double cpu_idle = Cpu_Seconds(pid) - cpu_before;
     char label[64];
     std::snprintf(label, sizeof label, "CPU seconds while waiting %d s for a key", idle_seconds);
@@ -410,7 +446,7 @@ int main(int argc, char** argv) {
         tmux.Send_Keys("g");
         std::string row = std::to_string(testing::DemoFields[i % 2].y - 1);
         for (int t = 0; t < 200 && tmux.Display("#{cursor_y}") != row; ++t)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Pause(std::chrono::milliseconds(2));
         largest = std::max(largest, Settled_Bytes(tmux, 50) - before);
     }
     double per_move = double(tmux.Output_Bytes() - before_moves) / moves;
@@ -433,7 +469,7 @@ int main(int argc, char** argv) {
         tmux.Send_Keys("x");
         auto returned = std::chrono::steady_clock::now();
         while (tmux.Output_Bytes() == before && Seconds_Since(sent) < 2)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Pause(std::chrono::microseconds(100));
         auto replied = std::chrono::steady_clock::now();
         upper.push_back(std::chrono::duration<double, std::milli>(replied - sent).count());
         lower.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(replied - returned).count()));
@@ -445,6 +481,8 @@ int main(int argc, char** argv) {
     tmux.Send_Keys("q");
     tmux.Wait_For_End();
 
-    if (!apply.empty()) Apply_Figures(apply);
+    if (!apply.empty()) Apply_Figures(apply, idle_seconds);
     return 0;
 }
+
+}  // namespace

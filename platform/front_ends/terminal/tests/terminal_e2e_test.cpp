@@ -175,7 +175,7 @@ TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
     } cases[] = {
         {"COLORTERM= TERM=screen-256color", "\x1b[38;5;227m\x1b[48;5;19m"},
         {"COLORTERM= TERM=screen", "\x1b[93m\x1b[44m"},
-        {"NO_COLOR=1", "\x1b[1m"},
+        {"NO_COLOR=1", "\x1b[1;7m"},  // a background: reverse video; bright text: bold
     };
     for (const Case& c : cases) {
         TmuxSession tmux;
@@ -364,7 +364,7 @@ TEST_F(TerminalEndToEnd, GrowingTheTerminalShowsTheWholeScreenAndDropsTheNote) {
 // that off: a note says so once, over the bottom row, after the note about
 // a small terminal where there is one, and not again in the same run.
 TEST_F(TerminalEndToEnd, VteTerminalsAreToldOnceAboutF10) {
-    const std::string note = "F10 reaches the program only with the terminal's F10 menu shortcut off.";
+    const std::string note = "F10, Alt-E and Alt-D reach the program only with the terminal's menu keys off.";
     for (int rows : {25, 24}) {
         SCOPED_TRACE(rows);
         TmuxSession tmux(80, rows);
@@ -489,11 +489,14 @@ TEST_F(InsideGnuScreen, BlankRunsKeepTheirBackgroundColour) {
     // With -N the blanks at the row's end are kept, in their colours.
     std::string first = tmux.Tmux("capture-pane -p -e -N -t main");
     first = first.substr(0, first.find('\n'));
-    // From the title's colours on, nothing but blanks to the row's end.
-    std::size_t title = first.find("\x1b[44m  Terminal demo");
+    // From the title's colours on, nothing but blanks to the row's end
+    // (the blanks before the title may already be in its pen).
+    std::size_t title = first.find("  Terminal demo");
     ASSERT_NE(title, std::string::npos) << first;
-    std::string rest = first.substr(title + 5);
-    EXPECT_EQ(rest, "  Terminal demo" + std::string(80 - 15, ' ')) << first;
+    std::size_t pen = first.rfind("\x1b[44m", title);
+    ASSERT_NE(pen, std::string::npos) << first;
+    EXPECT_EQ(first.substr(pen + 5), std::string(title - pen - 5, ' ') + "  Terminal demo" + std::string(80 - 15, ' '))
+        << first;
     tmux.Send_Keys("q");
     EXPECT_TRUE(tmux.Wait_For_End());
 }
@@ -767,6 +770,44 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
             EXPECT_EQ(out.find("1036"), std::string::npos);
         }
         EXPECT_EQ(out.find("\x1b[?2026l\x18"), std::string::npos);
+    }
+}
+
+// The cursor style the terminal answers for at the start (DECRQSS) is the
+// one put back at the end; where it does not answer, the terminal's
+// default (style 0).
+TEST(TerminalModesByTerminal, TheCursorStyleTheTerminalHadIsPutBack) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* restored;
+    } cases[] = {
+        {"a steady block", "\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", "\x1b[2 q"},
+        {"a steady bar, ended by BEL", "\x1bP1$r6 q\x07\x1b[?64;1;2c", "\x1b[6 q"},
+        {"not known", "\x1bP0$r\x1b\\\x1b[?64;1;2c", "\x1b[0 q"},
+        {"no answer", "\x1b[?64;1;2c", "\x1b[0 q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), "xterm-256color", "truecolor", {"LANG=C.UTF-8"});
+        ASSERT_TRUE(pty.Read_Until("\x1bP$q q\x1b\\")) << "the question";
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        pty.Type(c.reply);
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer: no keys came of it
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Output().clear();
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        pty.Wait();
+        const std::string& out = pty.Output();
+        std::size_t last = out.rfind(" q");
+        ASSERT_NE(last, std::string::npos);
+        std::size_t start = out.rfind("\x1b[", last);
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(out.substr(start, last + 2 - start), c.restored);
     }
 }
 

@@ -4,12 +4,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace platform::terminal {
 namespace {
@@ -48,6 +53,67 @@ TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead)
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), saved.c_lflag & (ICANON | ECHO | ISIG)) << "settings given back";
     // Nothing was echoed to the screen side either.
     EXPECT_FALSE(Input_Waiting(master, 0));
+    ::close(slave);
+    ::close(master);
+}
+
+// A terminal that does not read what it is sent (a frozen link, a paused
+// window), its buffer full: giving the terminal back still returns at
+// once, the restore bytes it does not take given up on.  Run in a child
+// process, so that a restore that waits for ever fails the test instead
+// of hanging it.
+TEST(TerminalGuard, GivingBackATerminalThatDoesNotReadReturns)
+{
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios saved{};
+    ASSERT_EQ(::tcgetattr(slave, &saved), 0);
+    termios raw = saved;
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!Guard_Start_Up(slave, saved, raw, "\x1b[?1049h", std::string(200, 'r'))) ::_exit(2);
+        Guard_Enter();
+        // Then the terminal stops reading: its buffer fills until a write
+        // waits (cut short by a timer).
+        struct sigaction wake{};
+        wake.sa_handler = [](int) {};
+        ::sigaction(SIGALRM, &wake, nullptr);
+        const std::string block(256, 'x');
+        for (;;) {
+            itimerval soon{{0, 0}, {0, 200000}};
+            ::setitimer(ITIMER_REAL, &soon, nullptr);
+            if (::write(slave, block.data(), block.size()) < ssize_t(block.size())) break;
+        }
+        itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        Guard_Release();
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the restore waited for a terminal that does not read";
+    EXPECT_LT(ms.count(), 2000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), saved.c_lflag & (ICANON | ECHO | ISIG)) << "settings given back";
     ::close(slave);
     ::close(master);
 }

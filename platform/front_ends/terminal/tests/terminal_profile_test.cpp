@@ -183,20 +183,25 @@ TEST(TerminalProfile, TheCharacterSetFollowsTheLocale) {
     }
 }
 
-// metaSendsEscape only where xterm itself runs the program: not kitty, not
-// VTE, not tmux or GNU screen inside an xterm.
+// metaSendsEscape only where xterm itself runs the program, whatever TERM
+// says: not kitty, not VTE, not tmux or GNU screen inside an xterm, whose
+// users are told about the Alt keys instead.
 TEST(TerminalProfile, MetaSendsEscapeOnlyForXtermItself) {
     struct Case {
         std::map<std::string, std::string> vars;
-        bool meta, vte;
+        bool meta, vte, alt_note;
     } cases[] = {
-        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false},
-        {{{"TERM", "xterm-kitty"}, {"KITTY_WINDOW_ID", "1"}}, false, false},
-        {{{"TERM", "xterm-256color"}, {"VTE_VERSION", "7003"}}, false, true},
-        {{{"TERM", "xterm-256color"}}, false, false},
-        {{{"TERM", "tmux-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false},
-        {{{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}, {"STY", "1.pts"}}, false, false},
-        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false},
+        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false, false},
+        {{{"TERM", "xterm-mono"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false, false},
+        {{{"TERM", "vt100"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false, false},
+        {{{"TERM", "linux"}, {"XTERM_VERSION", "XTerm(379)"}}, true, false, false},
+        {{{"TERM", "xterm-kitty"}, {"KITTY_WINDOW_ID", "1"}}, false, false, false},
+        {{{"TERM", "xterm-256color"}, {"VTE_VERSION", "7003"}}, false, true, false},
+        {{{"TERM", "xterm-256color"}}, false, false, false},
+        {{{"TERM", "tmux-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false, true},
+        {{{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}, {"STY", "1.pts"}}, false, false, true},
+        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"TMUX", "/tmp/t,1,0"}}, false, false, true},
+        {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/t,1,0"}}, false, false, false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -204,6 +209,7 @@ TEST(TerminalProfile, MetaSendsEscapeOnlyForXtermItself) {
         ASSERT_TRUE(profile) << error;
         EXPECT_EQ(profile->meta_sends_escape, c.meta) << c.vars.at("TERM");
         EXPECT_EQ(profile->vte, c.vte) << c.vars.at("TERM");
+        EXPECT_EQ(profile->alt_keys_note, c.alt_note) << c.vars.at("TERM");
     }
 }
 

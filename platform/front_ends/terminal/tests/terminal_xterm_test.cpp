@@ -4,7 +4,9 @@
 // window read back with xwd.  The screenshot is written beside the test as
 // xterm-latin1.png for a person to look at; the test checks its rows stay
 // where they belong.  Skipped where xterm, Xvfb, xdotool, xwd or the
-// locale sources are missing.
+// locale sources are missing.  Every step waits for what it needs to see
+// (the window's picture, the log, the keymap, the status file), with a
+// deadline only for a failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,15 +14,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/front_ends/terminal/tests/tmux_session.h"
+#include "platform/front_ends/window/tests/x_session.h"
 #include "tools/picture/image.h"
 
 namespace platform::terminal {
@@ -40,7 +45,16 @@ std::string Read_File(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-void Sleep_Ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Whether Done() came true before Seconds passed, asked every 50 ms.
+template <typename Condition>
+bool Wait_Until(Condition done, int seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // An X window dump (XWD, as xwd writes it) of a 24- or 32-bit TrueColor
 // visual, as an RGB picture; empty when the file is not one.
@@ -69,7 +83,8 @@ picture::Image Read_Xwd(const std::string& bytes) {
 class InXterm : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"which xterm", "which Xvfb", "which xdotool", "which xwd", "which localedef"})
+        for (const char* tool :
+             {"which xterm", "which Xvfb", "which xdotool", "which xwd", "which xmodmap", "which localedef"})
             if (!Have(tool)) GTEST_SKIP() << "not installed: " << tool;
         if (!Have("test -f /usr/share/i18n/locales/fr_FR")) GTEST_SKIP() << "no locale sources (Debian's locales)";
         char dir[] = "/tmp/xterm-e2e-XXXXXX";
@@ -78,38 +93,16 @@ protected:
         Run_Command("mkdir " + dir_ + "/locales && localedef -i fr_FR -f ISO-8859-1 " + dir_ +
                     "/locales/fr_FR.ISO-8859-1 2>/dev/null");
         ASSERT_TRUE(Have("test -d " + dir_ + "/locales/fr_FR.ISO-8859-1")) << "localedef made no locale";
-        Start_X_Server();
+        ASSERT_TRUE(x_server_.Start()) << "Xvfb did not start";
+        display_ = x_server_.Name();
     }
     void TearDown() override {
-        for (pid_t pid : {xterm_, x_server_})
-            if (pid > 0) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, nullptr, 0);
-            }
-        if (!dir_.empty()) Run_Command("rm -rf " + dir_);
-    }
-
-    // Xvfb on a display it picks itself and tells on a pipe.
-    void Start_X_Server() {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        x_server_ = ::fork();
-        if (x_server_ == 0) {
-            ::close(fds[0]);
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
+        if (xterm_ > 0) {
+            ::kill(xterm_, SIGTERM);
+            ::waitpid(xterm_, nullptr, 0);
         }
-        ::close(fds[1]);
-        char number[16] = {};
-        ssize_t n = ::read(fds[0], number, sizeof number - 1);
-        ::close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        x_server_.Stop();
+        if (!dir_.empty()) Run_Command("rm -rf " + dir_);
     }
 
     // The demo in an 80x25 xterm in the Latin-1 locale; its exit status is
@@ -144,18 +137,47 @@ protected:
         X("xwd -silent -name " + std::string(Title) + " > " + path);
         return Read_Xwd(Read_File(path));
     }
-    // Types Text into the xterm, which takes only keys of the focused window.
-    void Type(const std::string& text) {
+    // Presses the keys Keys (xdotool key's names or keycodes) in the xterm,
+    // which takes only keys of the focused window.
+    void Press(const std::string& keys) {
         std::string window = X(std::string("xdotool search --name ") + Title);
         window = window.substr(0, window.find('\n'));
         X("xdotool windowfocus --sync " + window);
-        X("xdotool type " + Shell_Quote(text));
+        X("xdotool key " + keys);
+    }
+    // A keycode that bears no key in the server's keymap, given Keysyms
+    // (as a French keyboard's key bears e acute), once the server reports
+    // it so; 0 when none is free.  The keymap then holds while keys are
+    // pressed: nothing remaps a key on the fly, which a client looking up
+    // a key after the change is undone would read as no key at all.
+    int Map_Spare_Key(const std::string& keysyms) const {
+        std::istringstream keymap(X("xmodmap -pke"));
+        int spare = 0;
+        for (std::string line; std::getline(keymap, line);) {
+            int code = 0;
+            char rest[2] = {};
+            if (std::sscanf(line.c_str(), "keycode %d =%1s", &code, rest) == 1) spare = code;
+        }
+        if (spare == 0) return 0;
+        std::string entry = "keycode " + std::to_string(spare) + " = " + keysyms;
+        X("xmodmap -e " + Shell_Quote(entry));
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "keycode %3d = ", spare);  // as xmodmap lists it
+        const std::string prefix = shown + keysyms;
+        bool mapped = Wait_Until([&] {
+            std::istringstream now(X("xmodmap -pke"));
+            for (std::string line; std::getline(now, line);)
+                if (line.rfind(prefix, 0) == 0) return true;
+            return false;
+        });
+        return mapped ? spare : 0;
     }
     std::string Log() const { return Read_File(dir_ + "/log"); }
 
     static constexpr const char* Title = "latin1-e2e";
     std::string dir_, display_;
-    pid_t x_server_ = 0, xterm_ = 0;
+    platform::window::testing::Xvfb x_server_;
+    pid_t xterm_ = 0;
 };
 
 bool Bluish(platform::Rgb c) { return c.b > 120 && c.r < 80 && c.g < 80; }
@@ -168,15 +190,17 @@ bool Dark(platform::Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }
 TEST_F(InXterm, ALatin1XtermKeepsTheLayoutAndTypedEAcuteIs82h) {
     Start_Xterm(TERMINAL_DEMO_PATH);
     picture::Image shot;
-    // Until the status bar is drawn.
-    for (int i = 0; i < 100; ++i) {
+    // Until the demo's first screen is logged whole and drawn to its last
+    // cell, the status bar's right end: xterm draws in the order it reads,
+    // so the picture then holds the whole screen.
+    bool drawn_whole = Wait_Until([&] {
+        if (Log().find(" t type") == std::string::npos) return false;
         shot = Screenshot();
-        if (shot.width > 0 && Cyanish(shot.Pixel(2, shot.height - 2)) && Log().find("Keys:") != std::string::npos) break;
-        Sleep_Ms(100);
-    }
+        if (shot.width == 0 || shot.width % 80 != 0 || shot.height % 25 != 0) return false;
+        return Cyanish(shot.Pixel(shot.width - 1, shot.height - 1));
+    });
     ASSERT_GT(shot.width, 0) << "no screenshot of the xterm";
-    Sleep_Ms(300);
-    shot = Screenshot();
+    EXPECT_TRUE(drawn_whole) << "the status bar never reached the window's right end";
     std::string error;
     EXPECT_TRUE(picture::Write_Png(shot, "xterm-latin1.png", error)) << error;
     std::printf("screenshot: xterm-latin1.png (%dx%d)\n", shot.width, shot.height);
@@ -217,11 +241,15 @@ TEST_F(InXterm, ALatin1XtermKeepsTheLayoutAndTypedEAcuteIs82h) {
     EXPECT_EQ(log.find("\xe2"), std::string::npos) << "no UTF-8 lead byte of a line glyph";
     EXPECT_EQ(log.find("\xc3"), std::string::npos) << "no UTF-8 lead byte of a letter";
 
-    Type("\xc3\xa9");  // e acute, typed as a user would: xterm sends its Latin-1 byte
-    for (int i = 0; i < 50 && Log().find("0082") == std::string::npos; ++i) Sleep_Ms(100);
-    EXPECT_NE(Log().find("0082"), std::string::npos) << "e acute is 82h";
-    Type("q");
-    for (int i = 0; i < 50 && Read_File(dir_ + "/status").empty(); ++i) Sleep_Ms(100);
+    // E acute, typed as a user would on a key that bears it: xterm sends
+    // its Latin-1 byte, the demo shows the key's word.
+    const int e_acute = Map_Spare_Key("eacute Eacute");
+    ASSERT_NE(e_acute, 0) << "no spare keycode took e acute";
+    ASSERT_EQ(Log().find("0082"), std::string::npos);
+    Press(std::to_string(e_acute));
+    EXPECT_TRUE(Wait_Until([&] { return Log().find("0082") != std::string::npos; })) << "e acute is 82h";
+    Press("q");
+    EXPECT_TRUE(Wait_Until([&] { return Read_File(dir_ + "/status").find('\n') != std::string::npos; }));
     EXPECT_EQ(Read_File(dir_ + "/status"), "STATUS=0\n");
 }
 

@@ -9,12 +9,8 @@
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/vga_draw.h"
 #include "tools/picture/font.h"
-#ifdef HISTORY_VGA_PATH
 #include "history/history.h"
-#endif
-#ifdef APPLY_HAS_FORMS
 #include "shell/apply.h"
-#endif
 
 namespace {
 
@@ -156,7 +152,6 @@ TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
     EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
 }
 
-#ifdef HISTORY_VGA_PATH
 TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
     const std::string window = history.Window();
@@ -184,9 +179,7 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     history.Keys("key space");
     EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
 }
-#endif
 
-#ifdef APPLY_HAS_FORMS
 // The program's glyphs, loaded once for the tests that read the screen.
 const picture::Font& Custom_Font() {
     static const picture::Font font = [] {
@@ -280,6 +273,5 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
             files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"TheD-cod.zor"});
 }
-#endif
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,11 @@ inline std::string Output_Of(const std::string& command) {
 class Xvfb {
 public:
     // Xvfb picks a free display itself and tells its number on a pipe, so
-    // servers started by tests running side by side never meet.
+    // servers started by tests running side by side never meet.  It writes
+    // the number and its newline apart and dies of a broken pipe when the
+    // newline finds the pipe closed: the whole line is read.  The server
+    // never resets when its last client leaves, so a keymap set up for a
+    // test stays in place.
     bool Start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -57,19 +62,25 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        std::string line;
+        char c = 0;
+        while (pid_ > 0 && line.size() < 16) {
+            ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            line += c;
+        }
         close(fds[0]);
-        if (n <= 0) {
+        if (line.empty() || c != '\n') {
             Stop();
             return false;
         }
-        name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        name_ = ":" + line;
         return true;
     }
     void Stop() {
