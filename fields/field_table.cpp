@@ -105,6 +105,17 @@ void Add_Field(std::uint8_t id, std::uint8_t up_id, std::uint8_t down_id, std::u
     field.Row = row;
 }
 
+bool Any_Field_Holds_Text() {
+    if (!EngineReady || !Table) return false;
+    for (std::uint8_t id = 1; id <= Table->Count; ++id) {
+        const FieldRecord* field = Field_At(id);
+        if (!field) continue;
+        for (std::size_t k = 1; k <= field->EditText.Length(); ++k)
+            if (field->EditText.At(k) != ' ') return true;
+    }
+    return false;
+}
+
 void Attach_String(std::uint8_t id, ByteString& value, const ByteString& picture) {
     Check_Field_Id(id);
     FieldRecord& field = *Field_At(id);

@@ -161,6 +161,10 @@ ByteString Field_Error_Message(std::uint8_t code, double value);
 [[noreturn]] void Field_Fatal_Error(std::uint8_t code, double value);
 
 // ----- the input loop -----
+// True while a field of the table holds text (typed, or bound and not
+// yet emptied); false without a table.
+bool Any_Field_Holds_Text();
+
 // Runs the loop from field StartId (1 when outside 1..Count) until Esc or
 // the right button, the end key, a move to neighbour 0 or a Refresh of 99.
 void Run_Fields(std::uint8_t start_id);

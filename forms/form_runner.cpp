@@ -2,6 +2,7 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
 #include "screen/video.h"
@@ -39,6 +40,9 @@ void Run_Form(const FormDefinition& form) {
         fields::Add_Field(f.Id, f.Up, f.Down, f.Left, f.Right, f.X, f.Y);
         fields::Attach_String(f.Id, values[f.Id], ByteString(f.Picture));
     }
+    // Until the form is left its answers are the user's typing: a front end
+    // asks before it ends the program over them.
+    platform::UnsavedInputProbe unsaved([] { return fields::Any_Field_Holds_Text(); });
     fields::Run_Fields(1);
     // F10 saves; Esc and the right button leave without writing anything.
     if (fields::LastFieldKey == fields::F10Key) Save_Application(form, values);

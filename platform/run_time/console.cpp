@@ -188,5 +188,6 @@ std::uint8_t Read_Key() {
 void Sound(unsigned hz) { The_Bus().Speaker_On(hz); }
 void No_Sound() { The_Bus().Speaker_Off(); }
 void Set_Break_Checking(bool on) { console.break_checking = on; }
+bool Break_Checking() { return console.break_checking; }
 
 }  // namespace platform

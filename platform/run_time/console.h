@@ -44,5 +44,7 @@ void Sound(unsigned hz);
 void No_Sound();
 
 void Set_Break_Checking(bool on);
+// Whether Ctrl-Break ends the program at the next console read or write.
+bool Break_Checking();
 
 }  // namespace platform

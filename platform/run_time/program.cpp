@@ -9,7 +9,15 @@ namespace platform {
 
 namespace {
 Machine* running = nullptr;
+UnsavedInputProbe* unsaved_probe = nullptr;
 }
+
+UnsavedInputProbe::UnsavedInputProbe(std::function<bool()> probe) : probe_(std::move(probe)), outer_(unsaved_probe) {
+    unsaved_probe = this;
+}
+UnsavedInputProbe::~UnsavedInputProbe() { unsaved_probe = outer_; }
+
+bool Holds_Unsaved_Input() { return unsaved_probe && unsaved_probe->probe_(); }
 
 Bus& The_Bus() { return *running; }
 Machine& The_Machine() { return *running; }

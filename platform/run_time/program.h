@@ -42,4 +42,23 @@ bool Machine_Running();
 // Ends the program with Status.
 [[noreturn]] void Halt(int status);
 
+// Whether the program holds what its user typed and would lose if it ended
+// now (a form's answers not yet saved).  A front end asks before it ends
+// the program on its user's behalf (the window closed, the page left).
+bool Holds_Unsaved_Input();
+
+// While one lives, Holds_Unsaved_Input asks Probe; they nest.
+class UnsavedInputProbe {
+public:
+    friend bool Holds_Unsaved_Input();
+    explicit UnsavedInputProbe(std::function<bool()> probe);
+    ~UnsavedInputProbe();
+    UnsavedInputProbe(const UnsavedInputProbe&) = delete;
+    UnsavedInputProbe& operator=(const UnsavedInputProbe&) = delete;
+
+private:
+    std::function<bool()> probe_;
+    UnsavedInputProbe* outer_;
+};
+
 }  // namespace platform

@@ -84,9 +84,11 @@ bool Is_Generator(const std::string& path) {
 }
 
 // The front end's end-to-end test that runs apply-vga and history-vga also
-// runs both programs headless to compare; it moves beside the programs with
+// runs both programs headless to compare, and the window's closing test
+// runs apply in the window in-process; they move beside the programs with
 // the other end-to-end tests.
 const std::set<std::pair<std::string, std::string>> KnownExceptions = {
+    {"platform/front_ends/window/tests/window_close_test.cpp", "shell/apply.h"},
     {"platform/front_ends/window/tests/window_e2e_test.cpp", "shell/apply.h"},
     {"platform/front_ends/window/tests/window_e2e_test.cpp", "history/history.h"},
 };

@@ -1,11 +1,35 @@
 #include "platform/front_ends/window/speaker_audio.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace platform::window {
 
+namespace {
+
+// The sound library's reports of what it did not find (no card, no
+// device) go to standard error, into the user's terminal, when SDL looks
+// for a device; the speaker is silent then, which says enough.
+void Quiet_Sound_Library_Report(const char*, int, const char*, int, const char*, ...) {}
+
+void Quieten_Sound_Library(void*& library) {
+    if (library) return;
+    // SDL opens the same library by this name, and so shares this handle
+    // and the report handler set on it.
+    library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+        set(&Quiet_Sound_Library_Report);
+}
+
+}  // namespace
+
 bool SpeakerAudio::Open() {
     if (device_ != 0) return true;
+    Quieten_Sound_Library(sound_library_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = SampleRate;

@@ -36,6 +36,9 @@ private:
 
     std::function<std::uint64_t()> clock_;
     SDL_AudioDeviceID device_ = 0;
+    // The system's sound library, held open with its reports silenced for
+    // as long as the process runs (SDL may load and unload it meanwhile).
+    void* sound_library_ = nullptr;
     int buffer_samples_ = 0;
     std::mutex mutex_;
     struct Change {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 
 namespace platform::window {
@@ -54,51 +56,7 @@ KeyModifiers Modifiers_Of(std::uint16_t mod) {
     return m;
 }
 
-// True when Renderer draws with a GL whose rasteriser runs on the
-// processor (Mesa's llvmpipe, softpipe or swrast).
-bool Rasterises_In_Software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int GlRenderer = 0x1F01;
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!get_string) return false;
-    const unsigned char* name = get_string(GlRenderer);
-    if (!name) return false;
-    const std::string gl(reinterpret_cast<const char*>(name));
-    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-        if (gl.find(software) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
-
-SDL_Rect Picture_Rect(int picture_w, int picture_h, int output_w, int output_h, bool square_pixels) {
-    SDL_Rect r{0, 0, 0, 0};
-    if (square_pixels) {
-        const int k = std::min(output_w / picture_w, output_h / picture_h);
-        if (k >= 1) {
-            r.w = picture_w * k;
-            r.h = picture_h * k;
-        } else if (std::int64_t(output_w) * picture_h <= std::int64_t(output_h) * picture_w) {
-            r.w = output_w;
-            r.h = int(std::int64_t(output_w) * picture_h / picture_w);
-        } else {
-            r.h = output_h;
-            r.w = int(std::int64_t(output_h) * picture_w / picture_h);
-        }
-    } else {
-        // 4:3, its height a whole multiple of the picture's when it can be.
-        int h = std::min(output_h, output_w * 3 / 4);
-        if (h >= picture_h) h -= h % picture_h;
-        r.h = h;
-        r.w = std::min(output_w, (h * 4 + 1) / 3);
-    }
-    r.x = (output_w - r.w) / 2;
-    r.y = (output_h - r.h) / 2;
-    return r;
-}
 
 WindowFrontEnd::WindowFrontEnd(WindowOptions options)
     : options_(options), audio_([this] { return Now_Us(); }) {}
@@ -124,52 +82,24 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
         return false;
     }
 
-    // The first size: the largest whole multiple that fits nine tenths of
-    // the screen (for 4:3, of the picture's height).
     SDL_Rect usable{0, 0, 1280, 1024};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
-    const int room_w = usable.w * 9 / 10, room_h = usable.h * 9 / 10;
-    int w, h;
-    if (options_.square_pixels) {
-        const int k = std::max(1, std::min(room_w / 720, room_h / 400));
-        w = 720 * k;
-        h = 400 * k;
-    } else {
-        int k = std::max(1, room_h / 400);
-        while (k > 2 && 400 * k * 4 / 3 > room_w) --k;
-        if (k >= 2) {
-            h = 400 * k;
-            w = (h * 4 + 1) / 3;
-        } else {
-            w = 720;
-            h = 540;
-        }
-    }
+    const Size size = Window_Size({720, 400}, {usable.w, usable.h}, options_.square_pixels);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    title_ = title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
     if (!window_) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         Close();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 360, 200);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ && Rasterises_In_Software(renderer_) && !SDL_getenv("SDL_RENDER_DRIVER")) {
-        // GL drawn by the processor: every picture would be drawn and
-        // copied whole, where SDL's own renderer draws the dots into the
-        // window's shared-memory image directly, the same picture for a
-        // tenth of the work.
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
-    if (!renderer_) {
-        // The window's image straight to the X server, not through GL.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    // The picture is drawn by the processor into the window's own image,
+    // which goes to the display as it is (no GL context, no renderer), and
+    // only the part that changed goes each time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_)) {
         error = std::string("cannot draw in a window (") + SDL_GetError() + ")";
         Close();
         return false;
@@ -181,13 +111,18 @@ bool WindowFrontEnd::Open(const std::string& title, std::string& error) {
 }
 
 void WindowFrontEnd::Close() {
+    // The benchmark's figures of the whole run, when it asks for them.
+    if (const char* figures = open_ ? SDL_getenv("WINDOW_BENCH_FIGURES") : nullptr) {
+        if (std::FILE* f = std::fopen(figures, "a")) {
+            std::fprintf(f, "%llu frames, %llu pixels drawn, first frame at %llu us\n",
+                         static_cast<unsigned long long>(frames_presented_),
+                         static_cast<unsigned long long>(pixels_drawn_),
+                         static_cast<unsigned long long>(first_frame_us_));
+            std::fclose(f);
+        }
+    }
     audio_.Close();
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    prescaled_ = texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     // SDL_Quit also lets go of what SDL took from the system (its message
     // bus connection among them).
@@ -210,7 +145,7 @@ namespace {
 
 // The rectangle of pixels in which pictures A and B (of one size) differ;
 // empty when they are the same.
-SDL_Rect Changed_Rect(const VgaPicture& a, const VgaPicture& b) {
+Box Changed_Rect(const VgaPicture& a, const VgaPicture& b) {
     const std::size_t row_bytes = std::size_t(a.width) * 3;
     int top = -1, bottom = -1;
     for (int y = 0; y < a.height; ++y) {
@@ -242,82 +177,86 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
         dependence_ = Blink_Dependence(vga);
         dependence_generation_ = machine.Screen_Generation();
     }
+    // The pictures of one screen in its blink phases are drawn once each:
+    // a blink then only shows the other one, and draws the cells between
+    // the two again.
     const std::uint64_t frame = Frame_At_Us(now_us);
-    Draw_Frame(vga, frame, next_picture_);
-    int tw = 0, th = 0;
-    if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
-    if (!texture_ || tw != next_picture_.width || th != next_picture_.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     next_picture_.width, next_picture_.height);
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        texture_valid_ = false;
+    const int phase = (dependence_.cursor && Cursor_Shown_In(frame) ? 1 : 0) |
+                      (dependence_.text && Blinking_Text_Shown_In(frame) ? 2 : 0);
+    const VgaPicture* old = picture_valid_ && shown_ >= 0 ? &phase_pictures_[std::size_t(shown_)] : nullptr;
+    if (phase_generation_[std::size_t(phase)] != machine.Screen_Generation()) {
+        Draw_Frame(vga, frame, next_picture_);
+        std::swap(next_picture_, phase_pictures_[std::size_t(phase)]);
+        if (phase == shown_) old = picture_valid_ ? &next_picture_ : nullptr;
+        phase_generation_[std::size_t(phase)] = machine.Screen_Generation();
     }
-    // Only the pixels that changed go to the texture and the whole steps:
-    // when a blink phase turns that is the cursor's cell.
-    SDL_Rect changed{0, 0, next_picture_.width, next_picture_.height};
-    if (texture_valid_ && picture_.width == next_picture_.width && picture_.height == next_picture_.height)
-        changed = Changed_Rect(picture_, next_picture_);
-    std::swap(picture_, next_picture_);
-    if (changed.w > 0) {
-        // The renderers' own pixel format, so that SDL converts nothing.
-        texels_.resize(std::size_t(changed.w) * std::size_t(changed.h));
-        for (int y = 0; y < changed.h; ++y) {
-            const std::uint8_t* p = &picture_.rgb[(std::size_t(changed.y + y) * std::size_t(picture_.width) +
-                                                   std::size_t(changed.x)) * 3];
-            std::uint32_t* t = &texels_[std::size_t(y) * std::size_t(changed.w)];
-            for (int x = 0; x < changed.w; ++x, p += 3) t[x] = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        }
-        SDL_UpdateTexture(texture_, &changed, texels_.data(), changed.w * 4);
-        texture_valid_ = true;
-    }
-    Draw_Texture(changed);
+    const VgaPicture& now = phase_pictures_[std::size_t(phase)];
+    // Only the dots that changed are drawn again: when a blink phase turns
+    // that is the cursor's cell.
+    Box changed{0, 0, now.width, now.height};
+    const bool same_size = old && old->width == now.width && old->height == now.height;
+    if (same_size) changed = Changed_Rect(*old, now);
+    const bool everything = !same_size;
+    shown_ = phase;
+    Draw(changed, everything);
     repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
     if (frames_presented_++ == 0) first_frame_us_ = now_us;
 }
 
-void WindowFrontEnd::Draw_Texture(const SDL_Rect& changed) {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const int pw = picture_.width, ph = picture_.height;
-    picture_rect_ = Picture_Rect(pw, ph, std::max(ow, 1), std::max(oh, 1), options_.square_pixels);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect& dst = picture_rect_;
-    if (dst.w % pw == 0 && dst.h % ph == 0) {
-        // Whole steps both ways: every dot a block of whole pixels.
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    } else {
-        // Whole steps up to the next multiple at least as large, then a
-        // smooth step down: each dot stays sharp but for a one-pixel seam.
-        const int kx = std::max(1, (dst.w + pw - 1) / pw), ky = std::max(1, (dst.h + ph - 1) / ph);
-        if (!prescaled_ || prescaled_w_ != pw * kx || prescaled_h_ != ph * ky) {
-            if (prescaled_) SDL_DestroyTexture(prescaled_);
-            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pw * kx, ph * ky);
-            prescaled_w_ = pw * kx;
-            prescaled_h_ = ph * ky;
-            prescaled_valid_ = false;
-            if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-        }
-        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-            // The whole steps keep what they hold; only the changed dots
-            // are drawn into them again.
-            if (!prescaled_valid_) {
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-            } else if (changed.w > 0) {
-                const SDL_Rect to{changed.x * kx, changed.y * ky, changed.w * kx, changed.h * ky};
-                SDL_RenderCopy(renderer_, texture_, &changed, &to);
-            }
-            prescaled_valid_ = true;
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
-        } else {
-            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-        }
+void WindowFrontEnd::Draw(const Box& changed, bool everything) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        picture_valid_ = false;
+        return;
     }
-    SDL_RenderPresent(renderer_);
+    const Size size{surface->w, surface->h};
+    const VgaPicture& shown = phase_pictures_[std::size_t(shown_)];
+    const Size picture{shown.width, shown.height};
+    if (!(size == surface_size_) || xs_.dots != picture.w || ys_.dots != picture.h) {
+        surface_size_ = size;
+        picture_box_ = Picture_Box(picture, size, options_.square_pixels);
+        xs_ = Map_Axis(picture.w, picture_box_.w);
+        ys_ = Map_Axis(picture.h, picture_box_.h);
+        redraw_all_ = true;
+    }
+    everything = everything || redraw_all_;
+    const Box pixels = everything ? Box{0, 0, picture_box_.w, picture_box_.h} : Pixels_Of_Dots(xs_, ys_, changed);
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                        surface->format->Gmask == 0x00FF00 && surface->format->Bmask == 0x0000FF;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (pixels.w > 0 && pixels.h > 0) {
+        if (direct) {
+            auto* first = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                           std::size_t(picture_box_.y + pixels.y) * std::size_t(surface->pitch)) +
+                          picture_box_.x + pixels.x;
+            Scale_Picture(shown, xs_, ys_, pixels, first, std::size_t(surface->pitch) / 4);
+        } else {
+            // A window image of another layout: drawn apart, then converted.
+            scaled_.resize(std::size_t(pixels.w) * std::size_t(pixels.h));
+            Scale_Picture(shown, xs_, ys_, pixels, scaled_.data(), std::size_t(pixels.w));
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pixels.w, pixels.h, 32, pixels.w * 4,
+                                                                   SDL_PIXELFORMAT_RGB888);
+            if (part) {
+                SDL_Rect to{picture_box_.x + pixels.x, picture_box_.y + pixels.y, pixels.w, pixels.h};
+                if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                SDL_BlitSurface(part, nullptr, surface, &to);
+                SDL_FreeSurface(part);
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            }
+        }
+        pixels_drawn_ += std::uint64_t(pixels.w) * std::uint64_t(pixels.h);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (everything) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (pixels.w > 0 && pixels.h > 0) {
+        const SDL_Rect shown{picture_box_.x + pixels.x, picture_box_.y + pixels.y, pixels.w, pixels.h};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+    picture_valid_ = true;
+    redraw_all_ = false;
 }
 
 // ----- input -----
@@ -326,6 +265,13 @@ void WindowFrontEnd::Handle_Key_Down(Machine& machine, const SDL_KeyboardEvent& 
     const std::uint16_t usage = std::uint16_t(key.keysym.scancode);
     const KeyModifiers m = Modifiers_Of(key.keysym.mod);
     text_expected_ = false;
+    const bool is_ctrl = usage == SDL_SCANCODE_LCTRL || usage == SDL_SCANCODE_RCTRL;
+    const bool is_alt = usage == SDL_SCANCODE_LALT || usage == SDL_SCANCODE_RALT;
+    if (mouse_taken_ && ((is_ctrl && m.alt) || (is_alt && m.ctrl))) {
+        // Ctrl and Alt together let the mouse go (no PC key is the two alone).
+        Take_Mouse(false);
+        return;
+    }
     if (m.alt && !m.ctrl && (usage == SDL_SCANCODE_RETURN || usage == SDL_SCANCODE_KP_ENTER)) {
         if (!key.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -371,8 +317,8 @@ void WindowFrontEnd::Handle_Text(Machine& machine, const char* utf8) {
 
 void WindowFrontEnd::Handle_Mouse_Motion(Machine& machine, int dx, int dy) {
     // Window pixels to mouse pixels (640x200 over the picture).
-    const double sx = double(Machine::MouseWidth) / std::max(1, picture_rect_.w);
-    const double sy = double(Machine::MouseHeight) / std::max(1, picture_rect_.h);
+    const double sx = double(Machine::MouseWidth) / std::max(1, picture_box_.w);
+    const double sy = double(Machine::MouseHeight) / std::max(1, picture_box_.h);
     mouse_dx_ += dx * sx;
     mouse_dy_ += dy * sy;
     const int mx = int(std::trunc(mouse_dx_)), my = int(std::trunc(mouse_dy_));
@@ -382,34 +328,73 @@ void WindowFrontEnd::Handle_Mouse_Motion(Machine& machine, int dx, int dy) {
     machine.Mouse_Move_By(mx, my);
 }
 
+void WindowFrontEnd::Take_Mouse(bool take) {
+    if (take == mouse_taken_) return;
+    mouse_taken_ = take;
+    SDL_SetRelativeMouseMode(take ? SDL_TRUE : SDL_FALSE);
+    mouse_dx_ = mouse_dy_ = 0;
+    if (!take && (mouse_left_ || mouse_right_) && Machine_Running()) The_Machine().Mouse_Buttons(false, false);
+    if (!take) mouse_left_ = mouse_right_ = false;
+    Show_Title();
+}
+
+void WindowFrontEnd::Show_Title() {
+    std::string title = title_;
+    if (ended_ && options_.wait_at_end && has_display_) title += " - ended; a key closes the window";
+    else if (mouse_taken_) title += " - Ctrl-Alt lets the mouse go";
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool WindowFrontEnd::Close_Asked() {
+    if (ended_ || !Holds_Unsaved_Input()) return true;
+    Take_Mouse(false);
+    if (options_.confirm_close) return options_.confirm_close();
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep on typing"},
+        {0, 1, "Close and lose them"},
+    };
+    const std::string text = "The form holds answers that are not saved (F10 saves them).\n"
+                             "Close the window and lose them?";
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, title_.c_str(), text.c_str(),
+                                 SDL_arraysize(buttons), buttons, nullptr};
+    int chosen = -1;
+    // Without a way to ask (no message box on this display) the window
+    // closes as asked: it must never be kept open against its user.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return true;
+    repaint_.Invalidate();
+    redraw_all_ = true;
+    return chosen == 1;
+}
+
 bool WindowFrontEnd::Handle_Event(Machine* machine, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            if (!ended_) closed_by_user_ = true;
+            if (!ended_ && !closed_by_user_) {
+                if (!Close_Asked()) return false;
+                closed_by_user_ = true;
+            }
             end_dismissed_ = true;
             return true;
-        case SDL_RENDER_TARGETS_RESET:
-            prescaled_valid_ = false;
-            repaint_.Invalidate();
-            return false;
-        case SDL_RENDER_DEVICE_RESET:
-            // The textures lost what they held.
-            texture_valid_ = prescaled_valid_ = false;
-            repaint_.Invalidate();
-            return false;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    if (!ended_) closed_by_user_ = true;
+                    if (!ended_ && !closed_by_user_) {
+                        if (!Close_Asked()) return false;
+                        closed_by_user_ = true;
+                    }
                     end_dismissed_ = true;
                     return true;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    SDL_SetRelativeMouseMode(SDL_TRUE);
-                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SDL_SetRelativeMouseMode(SDL_FALSE);
-                    mouse_left_ = mouse_right_ = false;
-                    if (machine) machine->Mouse_Buttons(false, false);
+                    // Leaving the window (Alt-Tab, another window clicked)
+                    // lets the mouse go.
+                    Take_Mouse(false);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    redraw_all_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    redraw_all_ = true;
                     break;
                 default:
                     break;
@@ -430,14 +415,23 @@ bool WindowFrontEnd::Handle_Event(Machine* machine, const SDL_Event& e) {
             if (machine && !ended_) Handle_Text(*machine, e.text.text);
             return true;
         case SDL_MOUSEMOTION:
-            if (machine && !ended_) Handle_Mouse_Motion(*machine, e.motion.xrel, e.motion.yrel);
-            return true;
+            if (machine && !ended_ && mouse_taken_) Handle_Mouse_Motion(*machine, e.motion.xrel, e.motion.yrel);
+            return mouse_taken_;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (ended_) {
                 if (down) end_dismissed_ = true;
                 return true;
+            }
+            if (!mouse_taken_) {
+                // A click on the picture takes the mouse; that click is not
+                // the program's.  Elsewhere (the bars) it is nothing.
+                const Box& p = picture_box_;
+                if (down && e.button.button == SDL_BUTTON_LEFT && e.button.x >= p.x && e.button.x < p.x + p.w &&
+                    e.button.y >= p.y && e.button.y < p.y + p.h)
+                    Take_Mouse(true);
+                return false;
             }
             if (e.button.button == SDL_BUTTON_LEFT) mouse_left_ = down;
             if (e.button.button == SDL_BUTTON_RIGHT) mouse_right_ = down;
@@ -450,12 +444,17 @@ bool WindowFrontEnd::Handle_Event(Machine* machine, const SDL_Event& e) {
 }
 
 void WindowFrontEnd::Check_Closed() {
-    // Closing the window is the break: the program ends at once with 255.
-    if (closed_by_user_ && !ended_) {
-        if (!break_sent_ && Machine_Running()) The_Machine().Press_Ctrl_Break();
+    // Closing the window is Ctrl-Break.  Where the break would end the
+    // program at its next console read, it ends now (the program may be
+    // waiting for a key through the BIOS, and the window is gone for its
+    // user); where the program does not take the break (its closing
+    // sequence) it runs to its end, and the window closes then.
+    if (!closed_by_user_ || ended_ || !Machine_Running()) return;
+    if (!break_sent_) {
+        The_Machine().Press_Ctrl_Break();
         break_sent_ = true;
-        Halt(255);
     }
+    if (Break_Checking()) Halt(255);
 }
 
 // ----- the machine's calls -----
@@ -467,12 +466,18 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
         while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
         Check_Closed();
         std::uint64_t now = Now_Us();
+        bool waiting_frame = false;
         if (Needs_Frame(machine, now)) {
-            Present(machine, now);
-            now = Now_Us();
+            if (Frame_Allowed(now)) {
+                Present(machine, now);
+                now = Now_Us();
+            } else {
+                waiting_frame = true;
+            }
         }
         if ((input && until_input) || now >= deadline_us) return;
-        const std::uint64_t wake = std::min(deadline_us, Next_Change_Us(now));
+        std::uint64_t wake = std::min(deadline_us, Next_Change_Us(now));
+        if (waiting_frame) wake = std::min(wake, shown_at_us_ + FrameUs);
         // The event wait counts whole milliseconds; the rest of a wait is
         // slept exactly, so that a delay ends on time.
         const std::uint64_t ms = std::min<std::uint64_t>((wake - now) / 1000, 1000000);
@@ -485,7 +490,7 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
             while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
             Check_Closed();
             now = Now_Us();
-            if (Needs_Frame(machine, now)) Present(machine, now);
+            if (Needs_Frame(machine, now) && Frame_Allowed(now)) Present(machine, now);
             if (input && until_input) return;
         }
     }
@@ -502,18 +507,14 @@ void WindowFrontEnd::Pump(Machine& machine) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle_Event(&machine, e);
     Check_Closed();
-    if (Needs_Frame(machine, now) && (frames_presented_ == 0 || now - shown_at_us_ >= FrameUs)) {
-        Present(machine, now);
-    }
+    if (Needs_Frame(machine, now) && Frame_Allowed(now)) Present(machine, now);
 }
 
 void WindowFrontEnd::Palette_Written(Machine& machine) {
     // A fade step: shown as soon as a frame is due, even if the program
     // waits for the retrace instead of calling Delay.
     const std::uint64_t now = Now_Us();
-    if (frames_presented_ == 0 || now - shown_at_us_ >= FrameUs) {
-        Present(machine, now);
-    }
+    if (open_ && Frame_Allowed(now)) Present(machine, now);
 }
 
 void WindowFrontEnd::Tone(unsigned hz) { audio_.Set_Tone(Now_Us(), hz); }
@@ -522,12 +523,12 @@ void WindowFrontEnd::Program_Ended(Machine& machine, int) {
     audio_.Set_Tone(Now_Us(), 0);
     ended_ = true;
     if (!open_) return;
+    Take_Mouse(false);
     Present(machine, Now_Us());
     if (!options_.wait_at_end || !has_display_ || closed_by_user_) return;
     // The last picture stays, blinking as before, until the user is done
     // with it.
-    const char* title = SDL_GetWindowTitle(window_);
-    SDL_SetWindowTitle(window_, (std::string(title ? title : "") + " - ended; a key closes the window").c_str());
+    Show_Title();
     end_dismissed_ = false;
     while (!end_dismissed_) {
         SDL_Event e;

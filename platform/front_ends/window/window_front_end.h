@@ -1,11 +1,14 @@
 #pragma once
 // A window as the virtual PC's display, keyboard, mouse and speaker: the
-// VGA's picture (the platform's frame function) scaled sharply, the keys
-// through the physical-key table, the mouse in relative mode while the
-// window has the focus, the speaker as a square wave.  The window repaints
-// only when the picture changes or a blink phase that shows turns, and a
+// VGA's picture (the platform's frame function) scaled sharply into the
+// window's own image, the keys through the physical-key table, the mouse
+// taken by a click on the picture and let go by Ctrl-Alt or by leaving the
+// window, the speaker as a square wave.  The window draws again only the
+// dots that changed, at most at the display's 70 frames a second, and a
 // waiting program blocks in the event wait.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "platform/front_ends/front_end.h"
 #include "platform/front_ends/repaint_schedule.h"
+#include "platform/front_ends/window/picture_layout.h"
 #include "platform/front_ends/window/speaker_audio.h"
 #include "platform/pc/physical_keys.h"
 #include "platform/pc/vga_draw.h"
@@ -21,18 +25,17 @@
 namespace platform::window {
 
 struct WindowOptions {
-    // Square pixels (720x400 scaled by whole steps) instead of a 4:3 picture.
+    // Square dots (the picture in its own shape, 720:400) instead of 4:3.
     bool square_pixels = false;
     bool full_screen = false;
     // After the program ends the window keeps its last picture until a key,
     // a click or closing; not on a video driver without a display.
     bool wait_at_end = true;
+    // Asked when the window is closed while the program holds typed input
+    // it has not saved; true lets the window close.  By default a message
+    // box asks the user.
+    std::function<bool()> confirm_close;
 };
-
-// Where the picture goes in an output of Output_W x Output_H: the largest
-// rectangle of the picture's shape, centred; with square pixels a whole
-// multiple of the picture when one fits.
-SDL_Rect Picture_Rect(int picture_w, int picture_h, int output_w, int output_h, bool square_pixels);
 
 class WindowFrontEnd : public FrontEnd {
 public:
@@ -44,6 +47,8 @@ public:
     void Close();
     // The user closed the window while the program ran.
     bool Closed_By_User() const { return closed_by_user_; }
+    // The mouse is the program's (taken by a click on the picture).
+    bool Mouse_Taken() const { return mouse_taken_; }
 
     bool Has_Mouse() const override { return true; }
     std::uint64_t Now_Us() override;
@@ -62,6 +67,8 @@ public:
     // Figures for the benchmark.
     std::uint64_t Frames_Presented() const { return frames_presented_; }
     std::uint64_t First_Frame_Us() const { return first_frame_us_; }
+    // Window pixels drawn again, all frames together.
+    std::uint64_t Pixels_Drawn() const { return pixels_drawn_; }
 
 private:
     // Runs the window until Deadline_Us, or until input reached the machine
@@ -74,31 +81,44 @@ private:
     void Handle_Text(Machine& machine, const char* utf8);
     void Handle_Mouse_Motion(Machine& machine, int dx, int dy);
     bool Needs_Frame(const Machine& machine, std::uint64_t now_us);
+    // A frame may be shown: a frame's time has passed since the last one.
+    bool Frame_Allowed(std::uint64_t now_us) const {
+        return frames_presented_ == 0 || now_us - shown_at_us_ >= 1000000 / DisplayHz;
+    }
     // The time of the next blink phase change that shows, or ~0.
     std::uint64_t Next_Change_Us(std::uint64_t now_us) const;
     void Present(Machine& machine, std::uint64_t now_us);
-    // Draws the texture in the window; Changed is what changed in it since
-    // the last time.
-    void Draw_Texture(const SDL_Rect& changed);
+    // Draws the dots of Changed (all when Everything) into the window's
+    // image and shows what was drawn.
+    void Draw(const Box& changed, bool everything);
     void Check_Closed();
+    // The user asked to close the window (its close button, the window
+    // manager): true when it closes.
+    bool Close_Asked();
+    void Take_Mouse(bool take);
+    void Show_Title();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;      // the picture, 1:1
-    SDL_Texture* prescaled_ = nullptr;    // the picture at whole multiples, for the 4:3 shape
-    int prescaled_w_ = 0, prescaled_h_ = 0;
-    bool texture_valid_ = false;          // the texture holds picture_
-    bool prescaled_valid_ = false;        // the whole steps hold the texture
     SpeakerAudio audio_;
     std::uint64_t start_ns_ = 0;
     bool open_ = false;
     bool video_started_ = false;
     bool has_display_ = true;
+    std::string title_;
 
-    VgaPicture picture_;                  // the picture last shown
+    // The screen's pictures in its blink phases (cursor shown: 1, blinking
+    // text shown: 2), each of the screen generation it was drawn for.
+    std::array<VgaPicture, 4> phase_pictures_;
+    std::array<std::uint64_t, 4> phase_generation_{~0ull, ~0ull, ~0ull, ~0ull};
+    int shown_ = -1;                      // the one last shown
     VgaPicture next_picture_;
-    std::vector<std::uint32_t> texels_;   // the changed pixels for the texture
+    bool picture_valid_ = false;          // the window's image holds the one shown
+    bool redraw_all_ = true;              // the window's image must be drawn whole
+    Size surface_size_;
+    Box picture_box_{0, 0, 720, 400};     // the picture's place in the window
+    AxisMap xs_, ys_;
+    std::vector<std::uint32_t> scaled_;   // a part drawn apart, for a window image of another layout
     RepaintSchedule repaint_;
     std::uint64_t dependence_generation_ = ~0ull;
     BlinkDependence dependence_;
@@ -106,13 +126,14 @@ private:
     std::uint64_t shown_at_us_ = 0;
     std::uint64_t frames_presented_ = 0;
     std::uint64_t first_frame_us_ = 0;
-    SDL_Rect picture_rect_{0, 0, 720, 400};
+    std::uint64_t pixels_drawn_ = 0;
 
     AltKeypadCode alt_code_;
     bool text_expected_ = false;     // the last key down types text
     std::uint8_t text_scan_ = 0;     // and this is its scan code
     double mouse_dx_ = 0, mouse_dy_ = 0;
     bool mouse_left_ = false, mouse_right_ = false;
+    bool mouse_taken_ = false;
     bool closed_by_user_ = false;
     bool break_sent_ = false;
     bool ended_ = false;

@@ -48,6 +48,14 @@ double Until_Picture(Program& p, const std::string& window, const fs::path& dir,
     return -1;
 }
 
+// What the window wrote at its end (WINDOW_BENCH_FIGURES), then forgotten.
+std::string Read_Figures(const fs::path& dir) {
+    std::ifstream in(dir / "figures.txt");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(dir / "figures.txt");
+    return all.empty() ? "no figures\n" : all;
+}
+
 void Idle_Cpu(Program& p, const char* what, int seconds) {
     const double before = Cpu_Seconds(p.Pid());
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
     }
     char dir_template[] = "/tmp/window_bench_XXXXXX";
     const fs::path dir = mkdtemp(dir_template);
+    setenv("WINDOW_BENCH_FIGURES", (dir / "figures.txt").c_str(), 1);
 
     for (const bool square : {false, true}) {
         const auto t0 = Clock::now();
@@ -88,10 +97,15 @@ int main(int argc, char** argv) {
         std::printf("  %s\n", Status_Line(apply.Pid(), "VmHWM").c_str());
         apply.Keys("key Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double before_fades = Cpu_Seconds(apply.Pid());
+        const auto fades_start = Clock::now();
         apply.Keys("key alt+x");
         apply.Wait_For_Title("ended", 20);
+        std::printf("  Alt-X to the credits (the closing fades): %.2f s, %.3f CPU-s\n", Since(fades_start),
+                    Cpu_Seconds(apply.Pid()) - before_fades);
         apply.Keys("key space");
         apply.Wait_Exit(10);
+        std::printf("  the whole run: %s", Read_Figures(dir).c_str());
     }
     {
         const auto t0 = Clock::now();

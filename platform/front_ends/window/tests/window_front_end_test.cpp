@@ -23,26 +23,125 @@
 namespace platform::window {
 namespace {
 
-TEST(PictureRect, WholeStepsForSquarePixelsAndFourByThreeOtherwise) {
+// Desktops from small to large, each windowed and full screen, in both
+// shapes: the window the picture opens in, and the picture's place.
+TEST(PictureLayout, TheWindowOpensAtTheLargestWholeMultipleThatFitsAndThePictureFillsIt) {
     const struct {
-        int w, h;
-        bool square;
-        SDL_Rect rect;
+        Size desktop;
+        Size four_by_three, square;  // the window opened on it
     } cases[] = {
-        {720, 400, true, {0, 0, 720, 400}},
-        {1440, 800, true, {0, 0, 1440, 800}},
-        {1500, 900, true, {30, 50, 1440, 800}},   // two whole steps, centred
-        {1439, 900, true, {359, 250, 720, 400}},  // one step short of two
-        {360, 400, true, {0, 100, 360, 200}},     // smaller than the picture: its shape kept
-        {1067, 800, false, {0, 0, 1067, 800}},    // 4:3 with twice the height
-        {1280, 1024, false, {106, 112, 1067, 800}},  // height snapped to a whole multiple
-        {720, 540, false, {93, 70, 533, 400}},
-        {400, 300, false, {0, 0, 400, 300}},      // below one step: 4:3 as it comes
+        {{800, 600}, {720, 540}, {720, 400}},     {{1024, 768}, {720, 540}, {720, 400}},
+        {{1280, 720}, {720, 540}, {720, 400}},    {{1280, 1024}, {1067, 800}, {720, 400}},
+        {{1366, 768}, {720, 540}, {720, 400}},    {{1440, 900}, {1067, 800}, {720, 400}},
+        {{1600, 900}, {1067, 800}, {1440, 800}},  {{1920, 1080}, {1067, 800}, {1440, 800}},
+        {{1920, 1200}, {1440, 1080}, {1440, 800}}, {{2560, 1440}, {1600, 1200}, {2160, 1200}},
+        {{3440, 1440}, {1600, 1200}, {2160, 1200}}, {{3840, 2160}, {2160, 1620}, {2880, 1600}},
     };
+    const Size picture{720, 400};
     for (const auto& c : cases) {
-        const SDL_Rect r = Picture_Rect(720, 400, c.w, c.h, c.square);
-        EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({c.rect.x, c.rect.y, c.rect.w, c.rect.h}))
-            << c.w << "x" << c.h << " square " << c.square;
+        for (const bool square : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.desktop.w) + "x" + std::to_string(c.desktop.h) + (square ? " square" : " 4:3"));
+            // Windowed: the expected size, inside the desktop, one side a
+            // whole multiple, and the picture filling the whole window.
+            const Size window = Window_Size(picture, c.desktop, square);
+            const Size want = square ? c.square : c.four_by_three;
+            EXPECT_EQ(window.w, want.w);
+            EXPECT_EQ(window.h, want.h);
+            EXPECT_TRUE(window.w % 720 == 0 || window.h % 400 == 0);
+            EXPECT_EQ(Picture_Box(picture, window, square), (Box{0, 0, window.w, window.h}));
+            // Full screen: the largest picture of its shape, touching two
+            // edges, centred, its shape kept to the rounding.
+            const Box full = Picture_Box(picture, c.desktop, square);
+            EXPECT_TRUE(full.w == c.desktop.w || full.h == c.desktop.h);
+            EXPECT_LE(full.w, c.desktop.w);
+            EXPECT_LE(full.h, c.desktop.h);
+            EXPECT_EQ(full.x, (c.desktop.w - full.w) / 2);
+            EXPECT_EQ(full.y, (c.desktop.h - full.h) / 2);
+            const int aw = square ? 720 : 4, ah = square ? 400 : 3;
+            EXPECT_LE(std::abs(full.w * ah - full.h * aw), aw + ah);
+        }
+    }
+    // On 1366x768 full screen the 4:3 picture is 1024x768, not 533x400.
+    EXPECT_EQ(Picture_Box(picture, {1366, 768}, false), (Box{171, 0, 1024, 768}));
+    // A window of another shape: bars only on one side, as wide as needed.
+    EXPECT_EQ(Picture_Box(picture, {1500, 900}, true), (Box{0, 33, 1500, 833}));
+    EXPECT_EQ(Picture_Box(picture, {720, 540}, false), (Box{0, 0, 720, 540}));
+    // A desktop smaller than any whole multiple: what fits.
+    EXPECT_EQ(Window_Size(picture, {640, 480}, false), (Size{533, 400}));
+    EXPECT_EQ(Window_Size(picture, {500, 400}, false), (Size{450, 338}));
+}
+
+VgaPicture Test_Picture(int w, int h, std::uint32_t seed) {
+    VgaPicture p;
+    p.width = w;
+    p.height = h;
+    p.rgb.resize(std::size_t(w) * std::size_t(h) * 3);
+    for (std::size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = std::uint8_t((i * 2654435761u + seed) >> 13);
+    return p;
+}
+
+std::vector<std::uint32_t> Scaled(const VgaPicture& p, Size out) {
+    const AxisMap xs = Map_Axis(p.width, out.w), ys = Map_Axis(p.height, out.h);
+    std::vector<std::uint32_t> pixels(std::size_t(out.w) * std::size_t(out.h));
+    Scale_Picture(p, xs, ys, {0, 0, out.w, out.h}, pixels.data(), std::size_t(out.w));
+    return pixels;
+}
+
+TEST(PictureLayout, WholeStepsAreDotForDotAndTheSmoothStepOnlyMixesNeighbours) {
+    const VgaPicture p = Test_Picture(720, 400, 1);
+    auto dot = [&](int x, int y) {
+        const Rgb c = p.Pixel(x, y);
+        return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    };
+    // Twice both ways: every dot a block of 2x2 pixels.
+    const std::vector<std::uint32_t> twice = Scaled(p, {1440, 800});
+    for (int y = 0; y < 800; y += 7)
+        for (int x = 0; x < 1440; x += 3) ASSERT_EQ(twice[std::size_t(y) * 1440 + std::size_t(x)], dot(x / 2, y / 2));
+    // 4:3 at 1067x800: rows dot for dot; across, two steps (1440) smoothed
+    // down, so a pixel mixes at most the two dots beside each other, and
+    // most pixels are one dot's colour.
+    const AxisMap xs = Map_Axis(720, 1067), ys = Map_Axis(400, 800);
+    int pure = 0;
+    for (int x = 0; x < 1067; ++x) {
+        ASSERT_LE(xs.second[std::size_t(x)] - xs.first[std::size_t(x)], 1);
+        if (xs.weight[std::size_t(x)] == 0) ++pure;
+    }
+    EXPECT_GT(pure, 1067 / 3);
+    for (int y = 0; y < 800; ++y) ASSERT_EQ(ys.weight[std::size_t(y)], 0);
+    // A smaller window than the picture still shows all of it.
+    const AxisMap small = Map_Axis(720, 533);
+    EXPECT_EQ(small.first.front(), 0);
+    EXPECT_GE(small.second.back(), 718);
+}
+
+TEST(PictureLayout, AChangedCellRedrawsOnlyThePixelsThatShowIt) {
+    for (const Size out : {Size{1440, 800}, Size{1067, 800}, Size{720, 540}, Size{2160, 1620}}) {
+        SCOPED_TRACE(std::to_string(out.w) + "x" + std::to_string(out.h));
+        VgaPicture a = Test_Picture(720, 400, 1), b = a;
+        // One cell (9x16 dots at column 40, row 12) changes.
+        const Box cell{40 * 9, 12 * 16, 9, 16};
+        for (int y = cell.y; y < cell.y + cell.h; ++y)
+            for (int x = cell.x; x < cell.x + cell.w; ++x) b.rgb[(std::size_t(y) * 720 + std::size_t(x)) * 3] ^= 0xFF;
+        const std::vector<std::uint32_t> before = Scaled(a, out), after = Scaled(b, out);
+        const AxisMap xs = Map_Axis(720, out.w), ys = Map_Axis(400, out.h);
+        const Box redraw = Pixels_Of_Dots(xs, ys, cell);
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x)
+                if (before[std::size_t(y) * std::size_t(out.w) + std::size_t(x)] !=
+                    after[std::size_t(y) * std::size_t(out.w) + std::size_t(x)]) {
+                    ASSERT_TRUE(x >= redraw.x && x < redraw.x + redraw.w && y >= redraw.y && y < redraw.y + redraw.h)
+                        << "pixel " << x << "," << y << " changed outside the redrawn part";
+                }
+        // Not much more than the cell's own pixels.
+        EXPECT_LE(redraw.w, 9 * out.w / 720 + 3);
+        EXPECT_LE(redraw.h, 16 * out.h / 400 + 3);
+        // Drawn alone, that part is what the whole picture has there.
+        std::vector<std::uint32_t> part(std::size_t(redraw.w) * std::size_t(redraw.h));
+        Scale_Picture(b, xs, ys, redraw, part.data(), std::size_t(redraw.w));
+        for (int y = 0; y < redraw.h; ++y)
+            for (int x = 0; x < redraw.w; ++x)
+                ASSERT_EQ(part[std::size_t(y) * std::size_t(redraw.w) + std::size_t(x)],
+                          after[std::size_t(redraw.y + y) * std::size_t(out.w) + std::size_t(redraw.x + x)]);
     }
 }
 
@@ -135,7 +234,19 @@ TEST(WindowInput, MouseMovesInMousePixelsAndButtonsAreHeld) {
         Delay(20);
         int w = 0, h = 0;
         SDL_GetWindowSize(SDL_GetWindowFromID(1), &w, &h);
-        const SDL_Rect rect = Picture_Rect(720, 400, w, h, true);
+        const Box rect = Picture_Box({720, 400}, {w, h}, true);
+        // Not the program's until a click on the picture takes it; that
+        // click is not the program's either.
+        SDL_Event take{};
+        take.type = SDL_MOUSEBUTTONDOWN;
+        take.button.button = SDL_BUTTON_LEFT;
+        take.button.x = rect.x + rect.w / 2;
+        take.button.y = rect.y + rect.h / 2;
+        SDL_PushEvent(&take);
+        take.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&take);
+        Delay(20);
+        EXPECT_TRUE(front_end.Mouse_Taken());
         m.Mouse_Move_To(100, 100);
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -160,6 +271,90 @@ TEST(WindowInput, MouseMovesInMousePixelsAndButtonsAreHeld) {
         r.AX = 0x0003;
         m.Call_Interrupt(0x33, r);
         EXPECT_EQ(r.BX, 0);
+    });
+    front_end.Close();
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+void Push_Window_Event(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = std::uint8_t(what);
+    e.window.windowID = 1;
+    SDL_PushEvent(&e);
+}
+
+void Push_Click(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+}
+
+TEST(WindowInput, ThePointerIsTakenOnlyByAClickOnThePictureAndCtrlAltOrLeavingLetsItGo) {
+    DummyDisplay display;
+    WindowOptions options;
+    options.wait_at_end = false;
+    WindowFrontEnd front_end(options);
+    std::string error;
+    ASSERT_TRUE(front_end.Open("test", error)) << error;
+    ProgramResult result = Run_Program(front_end, {}, [&] {
+        Machine& m = The_Machine();
+        SDL_Window* window = SDL_GetWindowFromID(1);
+        Delay(20);
+        // A window of another shape than the picture: bars above and below.
+        SDL_SetWindowSize(window, 800, 900);
+        Delay(40);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const Box picture = Picture_Box({720, 400}, {w, h}, false);
+        ASSERT_GT(picture.y, 0);
+        // Focus by keyboard (Alt-Tab): the pointer stays free, and moving
+        // it over the window is nothing to the program.
+        Push_Window_Event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        m.Mouse_Move_To(100, 100);
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.xrel = 50;
+        move.motion.yrel = 50;
+        SDL_PushEvent(&move);
+        Delay(20);
+        EXPECT_FALSE(front_end.Mouse_Taken());
+        EXPECT_FALSE(SDL_GetRelativeMouseMode());
+        EXPECT_EQ(m.Mouse_X(), 100);
+        // A click on a bar: still free.
+        Push_Click(w / 2, picture.y / 2);
+        Delay(20);
+        EXPECT_FALSE(front_end.Mouse_Taken());
+        // On the picture: taken, and the click is not a button for the program.
+        Push_Click(w / 2, h / 2);
+        Delay(20);
+        EXPECT_TRUE(front_end.Mouse_Taken());
+        InterruptRegisters r;
+        r.AX = 0x0005;  // button presses of the left button
+        r.BX = 0;
+        m.Call_Interrupt(0x33, r);
+        EXPECT_EQ(r.BX, 0);
+        std::string title = SDL_GetWindowTitle(window);
+        EXPECT_NE(title.find("Ctrl-Alt"), std::string::npos) << title;
+        // Ctrl and Alt together let it go, and type nothing.
+        Push_Key(SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+        Push_Key(SDL_SCANCODE_LALT, KMOD_LCTRL | KMOD_LALT);
+        Delay(20);
+        EXPECT_FALSE(front_end.Mouse_Taken());
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "test");
+        // Taken again, then another window gets the focus: free.
+        Push_Click(w / 2, h / 2);
+        Delay(20);
+        EXPECT_TRUE(front_end.Mouse_Taken());
+        Push_Window_Event(SDL_WINDOWEVENT_FOCUS_LOST);
+        Delay(20);
+        EXPECT_FALSE(front_end.Mouse_Taken());
+        EXPECT_FALSE(Key_Pressed());
     });
     front_end.Close();
     EXPECT_EQ(result.exit_status, 0);
@@ -315,12 +510,26 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
     EXPECT_NEAR(hz, 750.0, 8.0);
 }
 
-TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilently) {
-    const std::string command =
-        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_driver '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilentlyAndWritesNothing) {
+    // SDL's own choice of driver, and the system's sound library by name:
+    // on a machine without a sound card both find none, and the library's
+    // reports must not reach the terminal.
+    for (const char* driver : {"", "alsa", "no_such_driver"}) {
+        SCOPED_TRACE(std::string("SDL_AUDIODRIVER=") + driver);
+        const std::string command = std::string("env -u SDL_AUDIODRIVER ") +
+                                    (*driver ? std::string("SDL_AUDIODRIVER=") + driver + " " : "") +
+                                    "SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" WINDOW_DEMO_PATH
+                                    "' --beep-and-end 2>&1 >/dev/null";
+        std::string errors;
+        FILE* demo = popen(command.c_str(), "r");
+        ASSERT_NE(demo, nullptr);
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, demo)) errors += buffer;
+        const int status = pclose(demo);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(errors, "");
+    }
 }
 
 }  // namespace
