@@ -5,7 +5,9 @@
 #include "platform/run_time/program.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
+#include "screen/strings.h"
 #include "screen/video.h"
+#include "screen/windows.h"
 
 namespace forms {
 
@@ -21,6 +23,18 @@ const FormDefinition& Form_Definition(FormId id) {
 }
 
 void Null_Key_Hook(KeyCode&) {}
+
+namespace {
+// Why the save failed, on the prompt row in the engine's message colours,
+// as the engine asks its own questions; any key takes it away.
+void Show_Save_Failure(const ByteString& file_name, platform::FileFault fault) {
+    const fields::FieldTable& table = *fields::Table;
+    fields::Field_Beep();
+    ByteString text = screen::Centre_In_Width(Save_Failure_Message(file_name, fault), 80, ' ');
+    KeyCode key = 0;
+    screen::Prompt_Line(1, table.MessageRow, table.MessageFg, table.MessageBg, text, key);
+}
+}  // namespace
 
 void Run_Form(const FormDefinition& form) {
     // The answers live as long as this run: the field engine writes into
@@ -43,9 +57,18 @@ void Run_Form(const FormDefinition& form) {
     // Until the form is left its answers are the user's typing: a front end
     // asks before it ends the program over them.
     platform::UnsavedInputProbe unsaved([] { return fields::Any_Field_Holds_Text(); });
-    fields::Run_Fields(1);
-    // F10 saves; Esc and the right button leave without writing anything.
-    if (fields::LastFieldKey == fields::F10Key) Save_Application(form, values);
+    std::uint8_t start = 1;
+    for (;;) {
+        fields::Run_Fields(start);
+        // F10 saves; Esc and the right button leave without writing anything.
+        if (fields::LastFieldKey != fields::F10Key) return;
+        platform::FileResult saved = Save_Application(form, values);
+        if (saved.Ok()) return;
+        Show_Save_Failure(Application_File_Name(form, values[1]), saved.Fault);
+        // Back where F10 was pressed: the fields keep their texts and
+        // cursors, and the loop goes on from the current field.
+        start = fields::Table->CurrentField;
+    }
 }
 
 }  // namespace forms

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/run_time/byte_string.h"
+#include "platform/run_time/text_file.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
 
@@ -112,16 +113,22 @@ constexpr std::string_view NotInFileNames = "\"*+,./:;<=>?[\\]|";
 ByteString Application_File_Name(const FormDefinition& form, const ByteString& handle);
 
 // Writes the N answers to the application file, each followed by CR LF;
-// an earlier file of that name is replaced.  A failure ends the program
-// with the run time's error report (the earlier file stays as it was).
-void Save_Application(const FormDefinition& form, const FieldValues& values);
+// an earlier file of that name is replaced.  A failure ends nothing: it is
+// handed back, and the earlier file stays as it was.
+platform::FileResult Save_Application(const FormDefinition& form, const FieldValues& values);
+
+// What the prompt row shows when the file File_Name could not be saved for
+// Fault, e.g. "Can't save TheD-cod.zor: the folder is read-only. Any key".
+ByteString Save_Failure_Message(const ByteString& file_name, platform::FileFault fault);
 
 // The key hook of the coder form: every code passes unchanged.
 void Null_Key_Hook(KeyCode& code);
 
 // Runs one form from start to end: empty answers, the background and the
 // status line, the fields, the input loop from field 1; F10 saves, Esc and
-// the right button leave without saving.  The form stays on the screen.
+// the right button leave without saving.  A save that fails says why on
+// the prompt row and, after a key, goes back to the form with every answer
+// and the cursor as they were.  The form stays on the screen.
 void Run_Form(const FormDefinition& form);
 
 }  // namespace forms

@@ -116,9 +116,8 @@ TEST_F(ApplicationFiles, CodePage437LettersOfThePrefixReachTheHostNameInUtf8) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"M\xc3\xbcll-cod.zor", "\xc3\x9f\xc2\xa0-cod.zor"}));
 }
 
-// A save that cannot be done ends the program with the run time's report
-// and the error number as its status, and leaves the earlier file of the
-// name as it was, with no temporary file beside it.
+// A save that cannot be done ends nothing: it tells why, and leaves the
+// earlier file of the name as it was, with no temporary file beside it.
 class FailedSaves : public ApplicationFiles {
 protected:
     void SetUp() override {
@@ -129,7 +128,8 @@ protected:
     }
     // Root writes where an ordinary user may not, so the save runs as one,
     // in a child process; a file size limit stands in for a full disk.
-    void Expect_Failure(int status, const std::string& report, bool full_disk = false) {
+    // The child's status: the DOS error, and the fault on its error output.
+    void Expect_Failure(int error, platform::FileFault fault, bool full_disk = false) {
         std::vector<std::string> values(13, std::string(75, 'n'));
         values[0] = "The Dark Lord";
         EXPECT_EXIT(
@@ -142,26 +142,32 @@ protected:
                     small.rlim_cur = 64;
                     setrlimit(RLIMIT_FSIZE, &small);
                 }
-                int exit_status = Save(CoderForm, values).exit_status;
-                fprintf(stderr, "[%s]", Report().c_str());
-                _exit(exit_status);
+                platform::FileResult result;
+                int exit_status = fe_.Run([&] {
+                                         FieldValues v;
+                                         for (std::size_t i = 0; i < values.size(); ++i)
+                                             v[std::uint8_t(i + 1)] = ByteString(values[i]);
+                                         result = Save_Application(CoderForm, v);
+                                     }).exit_status;
+                fprintf(stderr, "[ended %d, fault %d]", exit_status, int(result.Fault));
+                _exit(result.DosError);
             },
-            ::testing::ExitedWithCode(status), "\\[" + report + "\\]");
+            ::testing::ExitedWithCode(error), "\\[ended 0, fault " + std::to_string(int(fault)) + "\\]");
     }
     static constexpr const char* Earlier = "The Dark Lord\r\nsaved yesterday\r\n";
 };
 
 TEST_F(FailedSaves, AReadOnlyFolderIsAccessDenied) {
+    fs::remove(folder_ / "TheD-cod.zor");
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    Expect_Failure(5, "Runtime error 005 at 0001:0A24\\.");
-    EXPECT_EQ(Contents("TheD-cod.zor"), Earlier);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"TheD-cod.zor"}));
+    Expect_Failure(5, platform::FileFault::FolderReadOnly);
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(FailedSaves, AReadOnlyFileIsNotReplaced) {
     fs::permissions(folder_ / "TheD-cod.zor", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    Expect_Failure(5, "Runtime error 005 at 0001:0A24\\.");
+    Expect_Failure(5, platform::FileFault::FileReadOnly);
     EXPECT_EQ(Contents("TheD-cod.zor"), Earlier);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"TheD-cod.zor"}));
 }
@@ -170,19 +176,32 @@ TEST_F(FailedSaves, AFolderOfTheFilesNameIsAccessDeniedAndKept) {
     fs::remove(folder_ / "TheD-cod.zor");
     fs::create_directory(folder_ / "TheD-cod.zor");
     Put("TheD-cod.zor/inside", Earlier);
-    Expect_Failure(5, "Runtime error 005 at 0001:0A24\\.");
+    Expect_Failure(5, platform::FileFault::IsAFolder);
     EXPECT_TRUE(fs::is_directory(folder_ / "TheD-cod.zor"));
     EXPECT_EQ(Contents("TheD-cod.zor/inside"), Earlier);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"TheD-cod.zor"}));
 }
 
 TEST_F(FailedSaves, AFullDiskIsError101AndTheEarlierFileStays) {
-    // The earlier file may be replaced by an ordinary user; only the disk
+    // The earlier file may be written by an ordinary user; only the disk
     // is in the way.
     fs::permissions(folder_ / "TheD-cod.zor", fs::perms::all);
-    Expect_Failure(101, "Runtime error 101 at 0001:0B61\\.", /*full_disk=*/true);
+    Expect_Failure(101, platform::FileFault::DiskFull, /*full_disk=*/true);
     EXPECT_EQ(Contents("TheD-cod.zor"), Earlier);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"TheD-cod.zor"}));
+}
+
+TEST(SaveFailureMessages, NameTheFileAndTheCauseAndFitTheRow) {
+    EXPECT_EQ(Save_Failure_Message(ByteString("TheD-cod.zor"), platform::FileFault::FolderReadOnly).Str(),
+              "Can't save TheD-cod.zor: the folder is read-only. Any key");
+    EXPECT_EQ(Save_Failure_Message(ByteString("BigBo-hq.zor"), platform::FileFault::DiskFull).Str(),
+              "Can't save BigBo-hq.zor: the disk is full. Any key");
+    // The longest name a form makes, with every cause: one row, with room.
+    for (int f = int(platform::FileFault::None); f <= int(platform::FileFault::DiskError); ++f) {
+        ByteString text = Save_Failure_Message(ByteString("BigBo-dis.zor"), platform::FileFault(f));
+        EXPECT_LE(text.Length(), 76u) << text.Str();
+        EXPECT_EQ(text.Str().find("Can't save BigBo-dis.zor: "), 0u) << text.Str();
+    }
 }
 
 }  // namespace

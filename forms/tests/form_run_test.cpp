@@ -9,6 +9,7 @@
 #include "fields/fields.h"
 #include "forms/tests/forms_test_support.h"
 #include "platform/run_time/program.h"
+#include "screen/strings.h"
 
 namespace forms {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using testing::Crlf_Lines;
 using testing::InFolder;
 using testing::Run_With_Services;
+namespace fs = std::filesystem;
 
 using testing::AllForms;
 using testing::Named;
@@ -151,6 +153,66 @@ TEST_F(FormRuns, UpInTheFirstFieldGoesToTheLastAndShiftTabBackAgain) {
         lines.back() = "last!";
         EXPECT_EQ(Contents("Hi" + std::string(n.form->Suffix)), Crlf_Lines(lines));
     }
+}
+
+// A save that fails (here a read-only file of the name) tells why on the
+// prompt row with the engine's beep, takes any key, and hands the form back
+// as it was: the answers, the field and the place of the cursor in it.
+TEST_F(FormRuns, AFailedSaveSaysWhyOnThePromptRowAndGoesBackToTheFormAsItWas) {
+    const std::string earlier = "The Dark Lord\r\nsaved yesterday\r\n";
+    Put("TheD-cod.zor", earlier);
+    fs::permissions(folder_ / "TheD-cod.zor", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Fe().Text_At(10, "The Dark Lord");
+    Fe().Key_At(30, "Tab");
+    Fe().Text_At(40, "answer two");
+    Fe().Keys_At(60, {"Left", "Left"});
+    Fe().Key_At(100, "F10");
+    std::string during;
+    Fe().Call_At(500, [&](platform::Machine&) { during = Contents("TheD-cod.zor"); });
+    Fe().Key_At(1000, "x");  // any key: taken by the message, not typed
+    Fe().Call_At(1100, [&](platform::Machine&) { fs::permissions(folder_ / "TheD-cod.zor", fs::perms::owner_all); });
+    Fe().Text_At(1200, "Z");
+    Fe().Key_At(1300, "F10");
+    auto result = Run(CoderForm, {});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(last_key_, 196);
+
+    const platform::ScreenSnapshot &before = Fe().Screen_At(99), &message = Fe().Screen_At(500),
+                                   &after = Fe().Screen_At(1150);
+    EXPECT_EQ(message.Row(24), screen::Centre_In_Width(ByteString("Can't save TheD-cod.zor: the file is read-only. Any key"),
+                                                      80, ' ').Str());
+    for (int x = 1; x <= 80; ++x) EXPECT_EQ(message.Attr(x, 24), 0x03) << "cyan on black, column " << x;
+    EXPECT_EQ(message.Row(10), before.Row(10)) << "the form stays under the message";
+    EXPECT_EQ(during, earlier);
+    ASSERT_FALSE(Fe().Tones().empty());
+    EXPECT_EQ(Fe().Tones()[0].hz, 750u);
+    EXPECT_GE(Fe().Tones()[0].time_us, 100000u);
+    // The key took the message away: the screen and the cursor as at F10.
+    EXPECT_EQ(after.cells, before.cells);
+    EXPECT_EQ(after.cursor_column, before.cursor_column);
+    EXPECT_EQ(after.cursor_row, before.cursor_row);
+    EXPECT_EQ(after.cursor_start, before.cursor_start);
+    // The second F10 saved, with the Z where the cursor had been left.
+    std::vector<std::string> lines(13);
+    lines[0] = "The Dark Lord";
+    lines[1] = "answer tZwo";
+    EXPECT_EQ(Contents("TheD-cod.zor"), Crlf_Lines(lines));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"TheD-cod.zor"}));
+}
+
+TEST_F(FormRuns, EscAfterAFailedSaveLeavesTheFormAndTheEarlierFile) {
+    fs::create_directory(folder_ / "Ace-cod.zor");
+    Fe().Text_At(10, "Ace");
+    Fe().Key_At(100, "F10");
+    Fe().Key_At(1000, "Enter");
+    Fe().Key_At(1100, "Esc");
+    auto result = Run(CoderForm, {});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(last_key_, 27);
+    EXPECT_NE(Fe().Screen_At(500).Row(24).find("Can't save Ace-cod.zor: it is a folder. Any key"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(folder_ / "Ace-cod.zor"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "Ace-cod.zor"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Ace-cod.zor"}));
 }
 
 TEST_F(FormRuns, EscWritesNothing) {

@@ -13,6 +13,10 @@
 //   DOS name cannot hold, with exactly its form's number of lines, each
 //   ended by CR LF, no longer than its field and without control
 //   characters; no temporary file is left;
+// - under saving faults planted during the run (a read-only folder, a
+//   full disk, a FIFO or a link at a file's name, a read-only earlier
+//   file) a save is refused and the form kept: the program ends with no
+//   run-time error, and what was planted is there as it was;
 // - the program either waits for input when the input runs out, or ends
 //   with one of its exit statuses (0, or 255 after Ctrl-Break; 10, a
 //   field-engine error, would mean the heap ran dry over the form runs);
@@ -32,7 +36,12 @@
 //   kind bits 7-6 = 3: a pause of 200 ms times bits 3-0, else 1 + 8 times
 //   bits 3-0 ms; bits 5-4: 0 or 1 a key (a named key the program acts on,
 //   or the next byte as a character), 2 any BIOS word (scan, character),
-//   3 the mouse (a move by two signed bytes, buttons, or Ctrl-Break).
+//   3 the mouse (a move by two signed bytes, buttons, or Ctrl-Break), or
+//   with a byte of 70h..7Eh a saving fault (its low bits, SaveFault).
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,11 +63,13 @@
 #include "platform/pc/key_names.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
+#include "platform/run_time/text_file.h"
 #include "shell/apply.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ByteString;
 
 std::string g_what;  // the run's events, shown with a fault
 
@@ -128,9 +139,13 @@ void Check_Name(const std::string& name, const forms::FormDefinition& form) {
     if (characters > form.PrefixLength) Fail(name + ": a prefix longer than the form's");
 }
 
+// What a saving fault put in the folder (further down).
+bool Is_Planted(const fs::path& path);
+
 void Check_Files(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
+        if (Is_Planted(entry.path())) continue;
         const forms::FormDefinition* form = Form_With_Suffix(name);
         if (!form || !entry.is_regular_file()) Fail("a file of no form left behind: " + name);
         Check_Name(name, *form);
@@ -172,6 +187,143 @@ private:
     const std::uint8_t* data_;
     std::size_t size_, at_ = 0;
 };
+
+// ----- saving faults, planted at moments of the run -----
+//
+// A fault event (a mouse byte of 70h..7Eh) sets one up for the names the
+// handle typed so far gives in the five forms: the folder read-only, the
+// disk full, a FIFO or a link at a name (to a device, into a missing
+// folder), a read-only earlier file; or mends the folder and the disk.
+// What is planted must be there as it was at the end of the run, a save
+// refused for it must leave the form running (no run-time error ends the
+// program), and no temporary file may be left.
+enum class SaveFault : std::uint8_t {
+    ReadOnlyFolder, FullDisk, Fifo, LinkToDevice, LinkIntoNowhere, ReadOnlyFile, Mend, Count
+};
+
+struct Planted {
+    fs::path path;
+    std::string what;  // "fifo", "link:<target>", or a file's contents
+};
+
+struct SaveFaults {
+    bool small_disk = false;  // the folder is a small disk (tmpfs) of its own
+    std::vector<Planted> planted;
+
+    // The folder writable and the disk with room again; what was planted
+    // stays.
+    void Mend() {
+        if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, nullptr);
+        ::chmod(g_folder.c_str(), 0700);
+        std::error_code ignored;
+        fs::remove(g_folder / "filler", ignored);
+    }
+    void Clear() {
+        Mend();
+        planted.clear();
+    }
+    bool Is_Planted(const fs::path& path) const {
+        if (path.filename() == "filler") return true;
+        for (const Planted& p : planted)
+            if (p.path == path) return true;
+        return false;
+    }
+
+    // The names the current handle gives: where a save would go.
+    static std::vector<fs::path> Targets() {
+        ByteString handle;
+        if (fields::EngineReady && fields::Table && fields::Table->Count > 0)
+            if (const fields::FieldRecord* f = fields::Field_At(1)) handle = f->EditText;
+        std::vector<fs::path> names;
+        for (auto id : {forms::FormId::Coder, forms::FormId::Courier, forms::FormId::Member, forms::FormId::Distro,
+                        forms::FormId::Hq})
+            names.push_back(g_folder /
+                            platform::Host_File_Name(forms::Application_File_Name(forms::Form_Definition(id), handle)));
+        return names;
+    }
+
+    void Plant(SaveFault fault) {
+        std::error_code ignored;
+        switch (fault) {
+            case SaveFault::ReadOnlyFolder:
+                // Root writes in any folder: for root the disk goes read-only.
+                ::chmod(g_folder.c_str(), 0500);
+                if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+                return;
+            case SaveFault::FullDisk: {
+                if (!small_disk) return;
+                int fd = ::open((g_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+                if (fd < 0) return;
+                static const char block[4096] = {};
+                while (::write(fd, block, sizeof block) > 0) {
+                }
+                while (::write(fd, block, 1) > 0) {
+                }
+                ::close(fd);
+                return;
+            }
+            case SaveFault::Mend: Mend(); return;
+            default: break;
+        }
+        for (const fs::path& name : Targets()) {
+            if (fs::exists(fs::symlink_status(name, ignored))) {
+                // An earlier file of the name becomes read-only, as it is.
+                if (fault != SaveFault::ReadOnlyFile || !fs::is_regular_file(fs::symlink_status(name))) continue;
+                if (::chmod(name.c_str(), 0444) == 0) planted.push_back({name, Contents_Of(name)});
+                continue;
+            }
+            bool made = false;
+            std::string what;
+            switch (fault) {
+                case SaveFault::Fifo:
+                    what = "fifo";
+                    made = ::mkfifo(name.c_str(), 0600) == 0;
+                    break;
+                case SaveFault::LinkToDevice:
+                case SaveFault::LinkIntoNowhere: {
+                    const std::string to = fault == SaveFault::LinkToDevice ? "/dev/null" : "gone/answers";
+                    what = "link:" + to;
+                    made = ::symlink(to.c_str(), name.c_str()) == 0;
+                    break;
+                }
+                case SaveFault::ReadOnlyFile: {
+                    what = "earlier\r\n";
+                    std::ofstream(name, std::ios::binary) << what;
+                    made = ::chmod(name.c_str(), 0444) == 0;
+                    break;
+                }
+                default: break;
+            }
+            if (made) planted.push_back({name, what});
+        }
+    }
+
+    static std::string Contents_Of(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Everything planted is as it was.
+    void Check() const {
+        std::error_code ignored;
+        for (const Planted& p : planted) {
+            const fs::file_status status = fs::symlink_status(p.path, ignored);
+            const std::string name = p.path.filename().string();
+            if (p.what == "fifo") {
+                if (!fs::is_fifo(status)) Fail(name + ": the FIFO there was replaced");
+            } else if (p.what.rfind("link:", 0) == 0) {
+                if (!fs::is_symlink(status) || fs::read_symlink(p.path, ignored) != p.what.substr(5))
+                    Fail(name + ": the link there was replaced");
+            } else if (!fs::is_regular_file(status) || Contents_Of(p.path) != p.what) {
+                Fail(name + ": the read-only earlier file was changed");
+            }
+        }
+    }
+};
+
+SaveFaults g_faults;
+
+bool Is_Planted(const fs::path& path) { return g_faults.Is_Planted(path); }
 
 }  // namespace
 
@@ -218,16 +370,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fs::remove_all(g_folder, ignored);
     if (!fs::create_directory(g_folder)) std::abort();
     fs::permissions(g_folder, fs::perms::owner_all);
+    // Where it may (as root), the folder is a small disk of its own, in a
+    // mount namespace of the process's own, which goes with the process:
+    // the full-disk and read-only faults need it.
+    g_faults.small_disk = ::unshare(CLONE_NEWNS) == 0 &&
+                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                          ::mount("tmpfs", g_folder.c_str(), "tmpfs", 0, "size=4m,mode=0700") == 0;
     fs::current_path(g_folder);
     std::atexit([] {
         std::error_code ignored;
         fs::current_path("/", ignored);
+        if (g_faults.small_disk) ::umount2(g_folder.c_str(), MNT_DETACH);
         fs::remove_all(g_folder, ignored);
     });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    g_faults.Clear();
     for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) fs::remove_all(entry.path());
     Bytes in(data, size);
     platform::HeadlessFrontEnd::Options options;
@@ -279,6 +439,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } else if (what == 0x7F) {
                     g_what += "Ctrl-Break";
                     schedule = [](platform::HeadlessFrontEnd& fe, double t) { fe.Ctrl_Break_At(t); };
+                } else if (what >= 0x70) {
+                    const auto fault = SaveFault((what & 0x0F) % std::uint8_t(SaveFault::Count));
+                    g_what += "saving fault " + std::to_string(int(fault));
+                    schedule = [fault](platform::HeadlessFrontEnd& fe, double t) {
+                        fe.Call_At(t, [fault](platform::Machine&) { g_faults.Plant(fault); });
+                    };
                 } else {
                     const bool left = what & 1, right = what & 2;
                     button_held = left || right;
@@ -324,11 +490,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (result.exit_status != 0 && result.exit_status != 255) {
         Fail("ended with exit status " + std::to_string(result.exit_status));
     }
+    g_faults.Mend();
     Check_Files(g_folder);
+    g_faults.Check();
     if (std::getenv("APPLY_FUZZ_SHOW")) {  // for looking at one input: what it did
         std::fprintf(stderr, "events: %s\nended at %.0f ms, %s %d\n", g_what.c_str(), fe.Now_Ms(),
                      result.input_exhausted ? "waiting for input" : "exit status", result.exit_status);
         for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) {
+            if (!entry.is_regular_file()) {
+                std::fprintf(stderr, "planted %s\n", entry.path().filename().c_str());
+                continue;
+            }
             std::fprintf(stderr, "saved %s (%ju bytes)\n", entry.path().filename().c_str(),
                          std::uintmax_t(entry.file_size()));
         }

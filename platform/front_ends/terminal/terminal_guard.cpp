@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/run_time/text_file.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -176,6 +178,9 @@ void Notice(char what) {
 
 void On_Ending_Signal(int signal) {
     int saved_errno = errno;
+    // A save cut short leaves nothing: no temporary file, no half-written
+    // file.
+    Undo_Saves_In_Progress();
     Guard_Restore();
     errno = saved_errno;
     // SA_RESETHAND put the default action back: raised again, the signal
