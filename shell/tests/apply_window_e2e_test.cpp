@@ -1,36 +1,19 @@
-// End-to-end: apply-vga and the window demo in a real X window (Xvfb),
-// keys typed with xdotool through the X server, pictures taken with xwd.
-// Skipped when Xvfb, xdotool or xwd is missing.
+// End-to-end: apply-vga in a real X window (Xvfb), keys typed with xdotool
+// through the X server, pictures taken with xwd.  Skipped when Xvfb,
+// xdotool or xwd is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "test_support/x_session.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/vga_draw.h"
-#include "tools/picture/font.h"
-#include "history/history.h"
 #include "shell/apply.h"
+#include "test_support/window_session.h"
+#include "tools/picture/font.h"
 
 namespace {
 
 using namespace platform::window::testing;
-
-class WindowEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
-        if (!x_.Start()) GTEST_SKIP() << "Xvfb did not start";
-        char dir[] = "/tmp/window_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    Xvfb x_;
-    fs::path dir_;
-};
 
 // Text drawn in the window: Text from cell (Column, Row) on, 0-based, on a
 // background of one colour.
@@ -53,23 +36,6 @@ std::vector<std::string> Cells_Not_In(const Shot& shot, const TextOnScreen& line
                             std::to_string(line.row));
     }
     return wrong;
-}
-
-// True when Shot (square pixels, two whole steps) shows State's picture
-// in one of the two phases of the cursor's blink, dot for dot.
-bool Shows_State(const Shot& shot, const platform::Vga& state) {
-    for (std::uint64_t frame : {std::uint64_t(0), platform::CursorPhaseFrames}) {
-        const platform::VgaPicture picture = platform::Draw_Frame(state, frame);
-        if (shot.width != picture.width * 2 || shot.height != picture.height * 2) return false;
-        bool same = true;
-        for (int y = 0; y < shot.height && same; ++y)
-            for (int x = 0; x < shot.width && same; ++x) {
-                const platform::Rgb p = picture.Pixel(x / 2, y / 2);
-                same = shot.At(x, y) == (std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
-            }
-        if (same) return true;
-    }
-    return false;
 }
 
 TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
@@ -117,67 +83,6 @@ TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
             if (c != ' ' && !custom.Same_Glyph(standard, std::uint8_t(c))) ++differing;
     EXPECT_GT(differing, 20);
     EXPECT_FALSE(Cells_Not_In(*shot, lines[0], standard).empty());
-}
-
-TEST_F(WindowEndToEnd, KeysTypedInTheWindowReachTheProgramAsBiosWords) {
-    Program demo(x_.Name(), WINDOW_DEMO_PATH, {"--square-pixels"}, dir_);
-    ASSERT_FALSE(demo.Window().empty()) << "no window";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    demo.Keys("key --delay 30 a shift+a shift+Tab ctrl+Left ctrl+Right alt+x F10 shift+F1 ctrl+F2 alt+F12 Home");
-    demo.Keys("keydown Alt_L key --delay 30 KP_End KP_Prior KP_Right keyup Alt_L");
-    demo.Keys("key --delay 30 ctrl+End Escape");
-    ASSERT_TRUE(demo.Wait_For_Title("ended", 10)) << demo.Output();
-    EXPECT_EQ(demo.Output(),
-              "1E61\n1E41\n0F00\n7300\n7400\n2D00\n4400\n5400\n5F00\n8C00\n4700\n00C4\n7500\n011B\n");
-    demo.Keys("key space");
-    EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
-}
-
-TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
-    Program demo(x_.Name(), WINDOW_DEMO_PATH, {"--square-pixels"}, dir_);
-    const std::string window = demo.Window();
-    ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    demo.Keys("key g");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::optional<Shot> shot = Take_Shot(demo, window, dir_ / "glyph.xwd");
-    ASSERT_TRUE(shot.has_value());
-    // Code 41h sits at column 8 + (65 % 32) * 2 - 1 = 9, row 3 + 2 - 1 = 4 (0-based).
-    const std::array<std::uint8_t, 16> box = {0x00, 0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
-                                              0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF, 0x00};
-    EXPECT_EQ(Cell_Rows(*shot, 9, 4, 2, 0x000000), box);
-    demo.Keys("key Escape");
-    ASSERT_TRUE(demo.Wait_For_Title("ended", 10));
-    demo.Keys("key space");
-    EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
-}
-
-TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
-    Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
-    const std::string window = history.Window();
-    ASSERT_FALSE(window.empty()) << "no window";
-    ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
-    EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
-
-    // The same program on the headless front end: its last state, drawn by
-    // the frame function.
-    platform::HeadlessFrontEnd headless;
-    ASSERT_EQ(headless.Run(history::History_Main).exit_status, 0);
-    ASSERT_NE(platform::Draw_Frame(headless.Final_Display(), 0).rgb,
-              platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames).rgb)
-        << "the cursor should show in one phase only";
-    // Seen a while after the end, the picture is still there, dot for dot.
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::optional<Shot> shot = Take_Shot(history, window, dir_ / "history.xwd");
-        ASSERT_TRUE(shot.has_value());
-        ASSERT_EQ(shot->width, 1440);
-        ASSERT_EQ(shot->height, 800);
-        EXPECT_TRUE(Shows_State(*shot, headless.Final_Display())) << "picture " << i << " is not history's screen";
-    }
-    EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
-    history.Keys("key space");
-    EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
 }
 
 // The program's glyphs, loaded once for the tests that read the screen.

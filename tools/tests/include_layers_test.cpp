@@ -87,12 +87,6 @@ bool Is_Generator(const std::string& path) {
     return std::regex_search(name, std::regex("(_gen\\.cpp|^form_table_file\\.(h|cpp))$"));
 }
 
-// The window's end-to-end test of apply also runs history-vga until it is
-// split by program.
-const std::set<std::pair<std::string, std::string>> KnownExceptions = {
-    {"shell/tests/apply_window_e2e_test.cpp", "history/history.h"},
-};
-
 // Why File may not include Included; empty when it may.
 std::string Violation(const std::string& file, const std::string& included) {
     const std::string from = Layer_Of(file);
@@ -101,7 +95,6 @@ std::string Violation(const std::string& file, const std::string& included) {
         return file + " includes " + included + ": the tests of " + to + " are their own; shared harnesses are in test_support/";
     if (!Allowed().count(from) || !Allowed().count(to) || from == to) return "";
     if (Allowed().at(from).count(to)) return "";
-    if (KnownExceptions.count({file, included})) return "";
     const bool program = from != "platform/pc" && from != "platform/run_time" && from != "platform/front_ends";
     if (to == "platform/front_ends" && program && Is_Program_Entry(file)) return "";
     if (to == "tools" && Is_Generator(file) && included.rfind("tools/generator_support.h", 0) == 0) return "";
