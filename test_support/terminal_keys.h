@@ -1,5 +1,6 @@
 // The bytes real terminals send for the keys the program acts on, with the
-// BIOS keyboard word each must become. Shared by the decoder's tests.
+// BIOS keyboard word each must become. Shared by the decoder's tests and
+// its fuzzer.
 #pragma once
 
 #include <cstdint>

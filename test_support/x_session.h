@@ -1,7 +1,7 @@
 #pragma once
 // A private X server (Xvfb) and programs run in it, driven with xdotool and
-// pictured with xwd: what the window's end-to-end tests and its benchmark
-// share.
+// pictured with xwd: what the end-to-end tests in a window or an xterm
+// and the window's benchmark share.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
