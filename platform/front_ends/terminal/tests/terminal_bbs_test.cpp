@@ -49,6 +49,14 @@ TEST(DropFile, ReadsDoor32SysAndRefusesWhatIsNotOne) {
     EXPECT_EQ(d->minutes_left, 42);
     EXPECT_TRUE(d->ansi);
     EXPECT_EQ(d->alias, "Ada");
+    // A name is kept up to its first control character, with no blank left
+    // at either end.
+    d = Parse_Drop_File("0\n-1\n0\n Board \t9\n1\nAda L \x01x\nAda\n1\n5\n0\n1\n", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->board, "Board");
+    EXPECT_EQ(d->real_name, "Ada L");
+    EXPECT_EQ(d->connection, DropFile::Connection::Local);
+    EXPECT_FALSE(d->ansi);
     for (const char* bad : {"2\r\n7\r\n", "2\r\n-1\r\n0\r\nB\r\n1\r\nA\r\nA\r\n1\r\n5\r\n1\r\n1\r\n",
                             "3\r\n7\r\n0\r\nB\r\n1\r\nA\r\nA\r\n1\r\n5\r\n1\r\n1\r\n",
                             "2\r\n7x\r\n0\r\nB\r\n1\r\nA\r\nA\r\n1\r\n5\r\n1\r\n1\r\n"})
