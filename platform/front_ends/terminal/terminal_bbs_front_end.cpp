@@ -41,7 +41,9 @@ void TerminalFrontEnd::Take_Cterm_Reply(const InputEvent& e) {
                 alt_note_until_us_ = std::max(now, vte_note_until_us_) + NoteUs;
         }
         device_.Write(CtermCapabilitiesProbe);
+        Guard_Awaiting_Reply(true);
     } else if (e.reply == ReplyKind::CtermCapabilities && profile_.syncterm) {
+        Guard_Awaiting_Reply(false);
         CtermCapabilities can = Read_Cterm_Capabilities(e.numbers);
         profile_.loadable_font = can.loadable_fonts;
         profile_.palette_by_osc = can.palette && profile_.colours == ColourMode::Ansi16;
