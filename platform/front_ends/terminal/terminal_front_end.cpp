@@ -222,10 +222,18 @@ void TerminalFrontEnd::Settle_Charset() {
         }
     }
     profile_.ask_charset = false;
-    if (!utf8) profile_.charset = profile_.charset_if_not_utf8;
+    if (!utf8) {
+        profile_.charset = profile_.charset_if_not_utf8;
+        profile_.file_names = FileNameSpelling::For_Codeset(profile_.charset.Codeset());
+    }
     // The restore string now puts the character set back as well.
     Set_Modes();
     if (!profile_.charset.Alternate_Enable().empty()) device_.Write(profile_.charset.Alternate_Enable());
+}
+
+std::optional<std::string_view> TerminalFrontEnd::File_Name_Spelling(std::uint8_t code) const {
+    if (profile_.file_names.Utf8()) return std::nullopt;
+    return profile_.file_names.Of(code);
 }
 
 void TerminalFrontEnd::Close() {

@@ -55,6 +55,7 @@ public:
     void Idle(Machine& machine) override;
     void Tone(unsigned hz) override;
     void Program_Ended(Machine& machine, int status) override;
+    std::optional<std::string_view> File_Name_Spelling(std::uint8_t code) const override;
 
     // Shortest time between two frames.
     static constexpr std::uint64_t FrameUs = 1000000 / 60;
