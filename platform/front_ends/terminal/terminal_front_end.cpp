@@ -1,5 +1,10 @@
 #include "platform/front_ends/terminal/terminal_front_end.h"
 
+#include <sys/ioctl.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -45,6 +50,18 @@ constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 constexpr std::string_view SecondaryAttributesProbe = "\x1b[>c";
 constexpr int XtermType = 41;
 
+// The Linux console itself (not a terminal that took its TERM): its
+// keyboard answers the console's own question.
+bool On_Linux_Console(int fd) {
+#ifdef __linux__
+    char type = 0;
+    return fd >= 0 && ::ioctl(fd, KDGKBTYPE, &type) == 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 std::string Window_Size_Request(const TerminalSize& size) {
     return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
 }
@@ -76,6 +93,15 @@ std::string Keys_Note_To_Fit(const TerminalProfile& profile, int columns) {
 }
 
 }  // namespace
+
+bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console) {
+    // The secondary device attributes tell xterm by its type, whatever TERM
+    // says (vt100, xterm-mono and linux inside an xterm too), where nothing
+    // told it yet.  Not of the Linux console, which some kernels answer as
+    // the primary attributes, nor of SyncTERM or a door's caller.
+    if (profile.meta_sends_escape || profile.alt_stand_ins || profile.syncterm) return false;
+    return !(profile.linux_console && on_linux_console);
+}
 
 TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
 
@@ -177,8 +203,7 @@ bool TerminalFrontEnd::Take_Terminal(std::string& error) {
         decoder_.Expect_Cursor_Report();
         size_asked_ = true;
     }
-    if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
-        start += SecondaryAttributesProbe;
+    if (Asks_Terminal_Type(profile_, On_Linux_Console(device_.Fd()))) start += SecondaryAttributesProbe;
     if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !profile_.inside_gnu_screen) {
         start += CursorStyleProbe;
         decoder_.Expect_Cursor_Style_Report();
@@ -373,8 +398,9 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         Set_Modes();
         device_.Write(KittyPush);
     } else if (e.reply == ReplyKind::SecondaryAttributes && !e.numbers.empty() && e.numbers[0] == XtermType &&
-               profile_.extended_modes && !profile_.meta_sends_escape) {
-        // xterm: Alt-x then sends Esc x rather than a Latin-1 character.
+               !profile_.meta_sends_escape && !profile_.alt_stand_ins) {
+        // xterm, whatever TERM said: Alt-x then sends Esc x rather than a
+        // Latin-1 character.
         profile_.meta_sends_escape = true;
         Set_Modes();
         device_.Write(MetaSendsEscapeOn);

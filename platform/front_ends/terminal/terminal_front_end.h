@@ -33,6 +33,11 @@ struct TerminalModes {
 TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed,
                         const std::optional<TerminalSize>& grown_from);
 
+// Whether the start asks the terminal's type (the secondary device
+// attributes), by which xterm is known whatever TERM says; On_Linux_Console:
+// the device is the Linux console itself.
+bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console);
+
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd();

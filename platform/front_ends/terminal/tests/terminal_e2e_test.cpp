@@ -734,19 +734,27 @@ TEST(TerminalCharsetProbe, ALocaleWithACodesetIsTakenAtItsWord) {
 
 // metaSendsEscape goes only to xterm: known from XTERM_VERSION, or from
 // its answer to the secondary device attributes (type 41) where the
-// variable did not come along, as over SSH.  kitty, which answers type 1,
-// and a terminal that does not answer get none of it.
+// variable did not come along, as over SSH, whatever TERM says (a terminal
+// type of text alone, or the Linux console's, inside an xterm).  kitty,
+// which answers type 1, tmux (84) and a terminal that does not answer get
+// none of it.
 TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
     struct Case {
         const char* name;
+        const char* term;
         std::vector<std::string> env;
         const char* reply;
         bool meta;
     } cases[] = {
-        {"XTERM_VERSION", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
-        {"xterm's answer", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
-        {"kitty's answer", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"}, "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
-        {"no answer", {"-XTERM_VERSION"}, "", false},
+        {"XTERM_VERSION", "xterm-256color", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
+        {"xterm's answer", "xterm-256color", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=xterm-mono", "xterm-mono", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=linux", "linux", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"kitty's answer", "xterm-256color", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"},
+         "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
+        {"tmux's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>84;0;0c\x1b[?1;2c", false},
+        {"no answer", "xterm-256color", {"-XTERM_VERSION"}, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,14 +762,15 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
         ASSERT_TRUE(pty.Ok());
         std::vector<std::string> env = c.env;
         env.push_back("LANG=C.UTF-8");
-        pty.Start(Program(), "xterm-256color", "truecolor", env);
+        pty.Start(Program(), c.term, "truecolor", env);
         ASSERT_TRUE(pty.Read_Until("\x1b[c"));
         pty.Type(c.reply);
         ASSERT_TRUE(pty.Read_Until("Keys:"));
         pty.Type("\x1b[12~");  // read after the answer
         ASSERT_TRUE(pty.Read_Until("3C00"));
         pty.Type("q");
-        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        // Where it was set, until the restore puts it back.
+        ASSERT_TRUE(pty.Read_Until(c.meta ? "\x1b[?1036r" : "Bye."));
         pty.Wait();
         const std::string& out = pty.Output();
         EXPECT_EQ(out.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.meta);
@@ -864,9 +873,12 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
                 p = next + 1;
             }
         }
-        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u", "[>c"})
+        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u"})
             EXPECT_EQ(out.find(mode), std::string::npos) << mode;
         EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the device attributes, which a VT100 answers";
+        // The terminal's type, which tells an xterm that took a VT100's
+        // TERM (a VT100 leaves a private question it does not know alone).
+        EXPECT_NE(out.find("\x1b[>c"), std::string::npos);
     }
 }
 
