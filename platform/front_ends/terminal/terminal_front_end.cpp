@@ -49,6 +49,12 @@ constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 // SSH).  Asked before the device attributes, whose answer comes last.
 constexpr std::string_view SecondaryAttributesProbe = "\x1b[>c";
 constexpr int XtermType = 41;
+// XTGETTCAP for "colors": xterm (where its allowTcapOps is on) and kitty
+// answer how many colours they have (xterm 379 says 256 under TERM=xterm,
+// whose entry says 8).  The colour of palette entry 255: only a terminal
+// of 256 colours has one to tell (a stock xterm answers this one).
+constexpr std::string_view ColourCountProbe = "\x1bP+q636f6c6f7273\x1b\\";
+constexpr std::string_view LastPaletteEntryProbe = "\x1b]4;255;?\x1b\\";
 
 // The Linux console itself (not a terminal that took its TERM): its
 // keyboard answers the console's own question.
@@ -101,6 +107,22 @@ bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console) {
     // the primary attributes, nor of SyncTERM or a door's caller.
     if (profile.meta_sends_escape || profile.alt_stand_ins || profile.syncterm) return false;
     return !(profile.linux_console && on_linux_console);
+}
+
+bool Asks_Colour_Count(const TerminalProfile& profile) {
+    // Not of a terminal of text alone or the Linux console, which know no
+    // device control strings, nor inside GNU screen, which swallows what
+    // follows one; nor where the colours are settled already (NO_COLOR,
+    // COLORTERM's direct colour, SyncTERM's 16).
+    if (!profile.extended_modes || profile.cursor != CursorDialect::Decscusr || profile.inside_gnu_screen) return false;
+    if (profile.syncterm || profile.palette_by_osc) return false;
+    return profile.colours == ColourMode::Ansi16 || profile.colours == ColourMode::Palette256;
+}
+
+std::optional<ColourMode> Colour_Mode_For_Count(int count) {
+    if (count >= 256) return ColourMode::Palette256;
+    if (count >= 8) return ColourMode::Ansi16;
+    return std::nullopt;  // not a count to draw the PC's colours by
 }
 
 TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
@@ -207,6 +229,11 @@ bool TerminalFrontEnd::Take_Terminal(std::string& error) {
     if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !profile_.inside_gnu_screen) {
         start += CursorStyleProbe;
         decoder_.Expect_Cursor_Style_Report();
+    }
+    if (Asks_Colour_Count(profile_)) {
+        start += std::string(ColourCountProbe) + std::string(LastPaletteEntryProbe);
+        decoder_.Expect_Colour_Count_Report();
+        decoder_.Expect_Palette_Report();
     }
     start += DeviceAttributesProbe;
     device_.Write(start);
@@ -407,9 +434,24 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
     } else if (e.reply == ReplyKind::CursorStyle && !e.numbers.empty() && !device_attributes_seen_) {
         profile_.cursor_style_before = e.numbers[0];
         Set_Modes();
+    } else if ((e.reply == ReplyKind::ColourCount || e.reply == ReplyKind::PaletteEntry) && !e.numbers.empty() &&
+               !device_attributes_seen_ && !colour_count_known_) {
+        // What the terminal says it has, over what its TERM's entry says
+        // (its count first, else an entry 255 it has): what was drawn is
+        // drawn again in those colours.
+        colour_count_known_ = e.reply == ReplyKind::ColourCount;
+        auto mode = e.reply == ReplyKind::ColourCount ? Colour_Mode_For_Count(e.numbers[0])
+                    : e.numbers[0] == 255                ? std::optional(ColourMode::Palette256)
+                                                          : std::nullopt;
+        if (mode && *mode != profile_.colours && Asks_Colour_Count(profile_)) {
+            profile_.colours = *mode;
+            renderer_ = FrameRenderer(profile_);
+            renderer_.Invalidate();
+            repaint_ = true;
+        }
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
-        decoder_.Expect_No_Cursor_Style_Report();
+        decoder_.Expect_No_Status_Reports();
         Guard_Awaiting_Reply(false);
     } else {
         Take_Cterm_Reply(e);

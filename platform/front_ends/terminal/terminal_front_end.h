@@ -38,6 +38,12 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed,
 // the device is the Linux console itself.
 bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console);
 
+// Whether the start asks the terminal how many colours it has (XTGETTCAP
+// "colors"), and the colours drawn by for its answer (nothing for a count
+// below 8).
+bool Asks_Colour_Count(const TerminalProfile& profile);
+std::optional<ColourMode> Colour_Mode_For_Count(int count);
+
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd();
@@ -145,6 +151,9 @@ private:
     // Keyboard protocol negotiation.
     bool device_attributes_seen_ = false;
     bool kitty_pushed_ = false;
+    // The terminal told its colour count (its palette's entry 255 no longer
+    // decides).
+    bool colour_count_known_ = false;
     // Input that came while the start waited for an answer.
     std::vector<InputEvent> early_events_;
 

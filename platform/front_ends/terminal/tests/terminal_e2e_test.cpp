@@ -782,6 +782,57 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
     }
 }
 
+// The colours are what the terminal says it has (XTGETTCAP "colors", else
+// the palette entry 255 it has), over its TERM's entry: xterm under
+// TERM=xterm (8 in the entry) has 256, and the screen is drawn from the
+// 256-colour palette, so fades do not jump between the 16 colours.  No answer keeps the entry's count; it
+// is not asked where COLORTERM settles direct colour.
+TEST(TerminalModesByTerminal, TheColoursAreTheOnesTheTerminalSaysItHas) {
+    struct Case {
+        const char* name;
+        const char* term;
+        const char* colorterm;
+        const char* reply;  // nullptr: not asked
+        bool palette_256;
+    } cases[] = {
+        {"xterm's 256 under TERM=xterm", "xterm", "", "\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?64;1;2c", true},
+        {"not known", "xterm", "", "\x1bP0+r\x1b\\\x1b[?64;1;2c", false},
+        {"a stock xterm's palette entry 255", "xterm", "", "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;2c", true},
+        {"not known, then entry 255", "xterm", "", "\x1bP0+r\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?64;1;2c",
+         true},
+        {"16, then entry 255 all the same", "xterm", "",
+         "\x1bP1+r636f6c6f7273=3136\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;2c", false},
+        {"no answer", "xterm", "", "\x1b[?64;1;2c", false},
+        {"8 under TERM=xterm-256color", "xterm-256color", "", "\x1bP1+r636f6c6f7273=38\x1b\\\x1b[?64;1;2c", false},
+        {"direct colour from COLORTERM", "xterm", "truecolor", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), c.term, c.colorterm, {"LANG=C.UTF-8"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        const bool asked = pty.Output().find("\x1bP+q636f6c6f7273\x1b\\\x1b]4;255;?\x1b\\") != std::string::npos;
+        EXPECT_EQ(asked, c.reply != nullptr);
+        const std::size_t answered = pty.Output().size();
+        pty.Type(c.reply ? c.reply : "\x1b[?64;1;2c");
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer: no keys came of it
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        pty.Wait();
+        // The screen drawn (or drawn again) after the answer, in the
+        // colours it tells.
+        const std::string& out = pty.Output();
+        EXPECT_EQ(out.find("8;5;", answered) != std::string::npos, c.palette_256) << "the 256-colour palette's SGR";
+        if (!c.palette_256) {
+            EXPECT_EQ(out.find("8;5;"), std::string::npos);
+        }
+        EXPECT_EQ(out.find("8;2;") != std::string::npos, c.colorterm[0] != 0);
+    }
+}
+
 // The cursor style the terminal answers for at the start (DECRQSS) is the
 // one put back at the end; where it does not answer, the terminal's
 // default (style 0).
