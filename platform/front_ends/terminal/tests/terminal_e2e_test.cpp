@@ -764,6 +764,9 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
         env.push_back("LANG=C.UTF-8");
         pty.Start(Program(), c.term, "truecolor", env);
         ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        // Asked wherever XTERM_VERSION did not tell already.
+        const bool known = c.env[0].rfind("XTERM_VERSION=", 0) == 0;
+        EXPECT_EQ(pty.Output().find("\x1b[>c") != std::string::npos, !known) << "the terminal's type asked";
         pty.Type(c.reply);
         ASSERT_TRUE(pty.Read_Until("Keys:"));
         pty.Type("\x1b[12~");  // read after the answer
