@@ -10,7 +10,17 @@
 #include <cstring>
 #include <new>
 
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+// Under AddressSanitizer from calloc all the same, whose blocks it guards
+// against a reach past their end.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_ZEROED_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATFORM_ZEROED_UNDER_ASAN 1
+#endif
+#if defined(__unix__) && !defined(__EMSCRIPTEN__) && !defined(PLATFORM_ZEROED_UNDER_ASAN)
 #include <sys/mman.h>
 #define PLATFORM_ZEROED_BY_MMAP 1
 #endif
