@@ -28,8 +28,12 @@ TextFrame Draw_Text_Frame(const Vga& vga) {
         cell.foreground = cell.attribute & 0x0F;
         cell.background = (cell.attribute >> 4) & (blink_enabled ? 0x07 : 0x0F);
         cell.blink = blink_enabled && (cell.attribute & 0x80);
-        cell.fg = colours[cell.foreground];
-        cell.bg = colours[cell.background];
+        // Channel by channel: a copy of the three-byte colour is a call
+        // to the sanitizers' memcpy in their builds, twice a cell.
+        const Rgb& fg = colours[cell.foreground];
+        const Rgb& bg = colours[cell.background];
+        cell.fg.r = fg.r, cell.fg.g = fg.g, cell.fg.b = fg.b;
+        cell.bg.r = bg.r, cell.bg.g = bg.g, cell.bg.b = bg.b;
     }
     frame.cell_height = (vga.crtc.reg[0x09] & 0x1F) + 1;
     int address = int(vga.crtc.Cursor_Address()) - int(start);
