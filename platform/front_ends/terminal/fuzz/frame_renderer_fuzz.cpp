@@ -18,9 +18,11 @@
 // move over a small terminal between frames.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,9 +169,19 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
 // over the first 32 KiB of the planes.
 NO_COVERAGE void Fill_Text(Vga& vga, const std::string& cells) {
     if (cells.empty()) return;
+    constexpr std::uint32_t Size = 0x8000;
     std::uint8_t* const plane[2] = {vga.planes[0].data(), vga.planes[1].data()};
-    for (std::uint32_t i = 0, k = 0; i < 0x8000; ++i, k = k + 1 == cells.size() ? 0 : k + 1) {
+    // The pattern repeats in both planes after an even number of bytes:
+    // stored once, then copied on in doubling runs.
+    const std::uint32_t period = std::uint32_t(cells.size() % 2 == 0 ? cells.size() : 2 * cells.size());
+    const std::uint32_t first = std::min(period, Size);
+    for (std::uint32_t i = 0, k = 0; i < first; ++i, k = k + 1 == cells.size() ? 0 : k + 1) {
         plane[i & 1][i & ~1u] = std::uint8_t(cells[k]);
+    }
+    for (std::uint32_t done = first; done < Size;) {
+        const std::uint32_t run = std::min(done, Size - done);
+        for (std::uint8_t* p : plane) std::memcpy(p + done, p, run);
+        done += run;
     }
 }
 
