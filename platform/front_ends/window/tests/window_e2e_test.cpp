@@ -177,9 +177,9 @@ TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
         return Shows_Text(s, DemoHeading, picture::Bios_Font());
     })) << "the demo's screen is not in the window";
     // Code 41h sits at column 8 + (65 % 32) * 2 - 1 = 9, row 3 + 2 - 1 = 4
-    // (0-based), in the standard glyph until the key.  Nothing else on the
-    // screen changes with the key, so the new glyph shows only if a change
-    // of the font alone is drawn.
+    // (0-based), not the box until the key.  Nothing else on the screen
+    // changes with the key, so the box shows only if a change of the font
+    // alone is drawn.
     const std::array<std::uint8_t, 16> box = {0x00, 0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
                                               0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF, 0x00};
     std::optional<Shot> shot = Take_Shot(demo, window, dir_ / "glyph.xwd");
