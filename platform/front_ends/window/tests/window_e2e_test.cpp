@@ -16,6 +16,9 @@ namespace {
 
 using namespace platform::window::testing;
 
+// Every wait ends on what the window shows or its title says; the limits
+// in seconds only end a failure, and are long, as a loaded machine may be
+// slow.
 class WindowEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,11 +165,11 @@ TEST_F(WindowEndToEnd, KeysTypedInTheWindowReachTheProgramAsBiosWords) {
     demo.Keys("key --delay 30 a shift+a shift+Tab ctrl+Left ctrl+Right alt+x F10 shift+F1 ctrl+F2 alt+F12 Home");
     demo.Keys("keydown Alt_L key --delay 30 KP_End KP_Prior KP_Right keyup Alt_L");
     demo.Keys("key --delay 30 ctrl+End Escape");
-    ASSERT_TRUE(demo.Wait_For_Title("ended", 10)) << demo.Output();
+    ASSERT_TRUE(demo.Wait_For_Title("ended", 60)) << demo.Output();
     EXPECT_EQ(demo.Output(),
               "1E61\n1E41\n0F00\n7300\n7400\n2D00\n4400\n5400\n5F00\n8C00\n4700\n00C4\n7500\n011B\n");
     demo.Keys("key space");
-    EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(demo.Wait_Exit(60), std::optional<int>(0));
 }
 
 TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
@@ -187,21 +190,21 @@ TEST_F(WindowEndToEnd, TheDemoShowsAGlyphLoadedIntoPlaneTwoAtOnce) {
     ASSERT_NE(Cell_Rows(*shot, 9, 4, 2, 0x000000), box);
     demo.Keys("key g");
     Wait_For_Picture(
-        demo, window, dir_ / "glyph.xwd", 20, [&](const Shot& s) { return Cell_Rows(s, 9, 4, 2, 0x000000) == box; },
+        demo, window, dir_ / "glyph.xwd", 60, [&](const Shot& s) { return Cell_Rows(s, 9, 4, 2, 0x000000) == box; },
         &shot);
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(Cell_Rows(*shot, 9, 4, 2, 0x000000), box);
     demo.Keys("key Escape");
-    ASSERT_TRUE(demo.Wait_For_Title("ended", 10));
+    ASSERT_TRUE(demo.Wait_For_Title("ended", 60));
     demo.Keys("key space");
-    EXPECT_EQ(demo.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(demo.Wait_Exit(60), std::optional<int>(0));
 }
 
 TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
     const std::string window = history.Window();
     ASSERT_FALSE(window.empty()) << "no window";
-    ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
+    ASSERT_TRUE(history.Wait_For_Title("ended", 120)) << history.Title();
     EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
 
     // The same program on the headless front end: its last state, drawn by
@@ -219,7 +222,7 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     int pictures = 0;
     std::optional<Shot> shot;
     Wait_For_Picture(
-        history, window, dir_ / "history.xwd", 30,
+        history, window, dir_ / "history.xwd", 60,
         [&](const Shot& s) {
             const int phase = Phase_Shown(s, headless.Final_Display());
             if (phase < 0) return true;
@@ -235,7 +238,7 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     EXPECT_TRUE(seen[0] && seen[1]) << "the cursor did not blink on the last screen";
     EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
     history.Keys("key space");
-    EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(history.Wait_Exit(60), std::optional<int>(0));
 }
 
 // The program's glyphs, loaded once for the tests that read the screen.
@@ -266,13 +269,13 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     const std::string window = apply.Window();
     ASSERT_FALSE(window.empty());
     const std::vector<TextOnScreen> menu = {{0, 24, "[ALT-X] = EXiT   [F1] = HELP", 0x00AAAA}};
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 60)) << "no menu";
 
     // Enter on the first item: the coder form, the Handle field empty (its
     // pad dots in white on blue).
     apply.Keys("key Return");
     const std::vector<TextOnScreen> empty_handle = {{15, 8, std::string(20, char(250)), 0x0000AA}};
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", empty_handle, 20)) << "no form";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", empty_handle, 60)) << "no form";
 
     // Typed text (Shift for the capitals and the ampersand), Backspace,
     // Tab to the next field and Shift-Tab back, all through the window's
@@ -283,7 +286,7 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     apply.Keys("key --delay 40 shift+Tab End");
     apply.Keys("type --delay 40 '!'");
     const std::vector<TextOnScreen> typed = {{14, 8, "The Dark Lord!", 0x0000AA}};
-    EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 20)) << "the handle is not on screen";
+    EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 60)) << "the handle is not on screen";
     // The whole window, after the changes drawn one by one and the cursor
     // blinking, is the picture of the same keys on the headless front end.
     platform::HeadlessFrontEnd headless(platform::HeadlessFrontEnd::Options{.mouse = true});
@@ -296,7 +299,7 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     platform::Vga state;
     headless.Call_At(6000, [&state](platform::Machine& machine) { state = machine.Display(); });
     headless.Run(shell::Apply_Main);
-    EXPECT_TRUE(Wait_For_Picture(apply, window, dir_ / "form.xwd", 20,
+    EXPECT_TRUE(Wait_For_Picture(apply, window, dir_ / "form.xwd", 60,
                                  [&](const Shot& s) { return Phase_Shown(s, state) >= 0; }))
         << "the window does not show the form's picture";
     apply.Keys("key F10");
@@ -305,18 +308,18 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     const fs::path saved = dir_ / "TheD-cod.zor";
     std::string want = "The Dark Lord!\r\nZOR & Co, 1996\r\n";
     for (int i = 0; i < 11; ++i) want += "\r\n";
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (Read_File(saved) != want && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(Read_File(saved), want);
 
     // Back at the menu, Alt-X: the closing fades, then the window waits
     // with the last screen, and the program's status is 0.
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu after the form";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 60)) << "no menu after the form";
     apply.Keys("key alt+x");
-    ASSERT_TRUE(apply.Wait_For_Title("ended", 30)) << apply.Title();
+    ASSERT_TRUE(apply.Wait_For_Title("ended", 120)) << apply.Title();
     apply.Keys("key space");
-    EXPECT_EQ(apply.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(apply.Wait_Exit(60), std::optional<int>(0));
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir_))
         if (entry.path().filename() != "stdout.txt" && entry.path().extension() != ".xwd")
