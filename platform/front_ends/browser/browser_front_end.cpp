@@ -41,6 +41,8 @@ EM_JS(void, pc_file_saved, (const char* name, const std::uint8_t* bytes, int siz
     Module.pc.fileSaved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, pc_program_ended, (int status), { Module.pc.programEnded(status); });
+// Whether the program holds typed input it has not saved.
+EM_JS(void, pc_unsaved_input, (int holds), { Module.pc.setUnsavedInput(holds !== 0); });
 // clang-format on
 
 namespace platform::browser {
@@ -99,6 +101,7 @@ void BrowserFrontEnd::Pump(Machine& machine) { Take_Events(machine); }
 
 void BrowserFrontEnd::Idle(Machine& machine) {
     Offer_Saved_Files();
+    pc_unsaved_input(Holds_Unsaved_Input() ? 1 : 0);
     Present(machine);
     const std::uint64_t now = Now_Us();
     std::uint64_t wake = now + IdleLimitUs;

@@ -206,3 +206,71 @@ test('a handle typed on another layout: code page 437 in the file, UTF-8 in the 
   await cdp.detach();
   assert.deepEqual(session.errors, []);
 });
+
+test('typed answers: the page asks before leaving or starting another program; the focus note', async () => {
+  const { page } = session;
+  await page.click('button[data-program="apply"]');
+  await waitForMenu(page, 'COURiER', 20000);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await session.waitForText('Handle');
+  // An empty form is nothing to lose.
+  await page.waitForFunction(() => window.pcPage.pc.unsavedInput === false);
+  const leaving = () => page.evaluate(() => {
+    const event = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  assert.equal(await leaving(), false);
+  await page.keyboard.type('Zor');
+  await page.waitForFunction(() => window.pcPage.pc.unsavedInput === true);
+  assert.equal(await leaving(), true, 'the browser is asked to question leaving');
+
+  // Another program: the page's own question; refused, apply runs on.
+  await page.evaluate(() => {
+    window.asked = [];
+    window.pcPage.confirmLeave = (text) => { window.asked.push(text); return false; };
+  });
+  await page.click('button[data-program="history"]');
+  assert.equal((await page.evaluate(() => window.asked)).length, 1);
+  assert.match((await page.evaluate(() => window.asked))[0], /typed answers/);
+  assert.equal(await page.evaluate(() => window.pcPage.pc.program), 'apply');
+  assert.equal(await page.evaluate(() => window.pcPage.pc.left), false);
+
+  // Without the keys the screen says so; a click gives them back and does
+  // not take the mouse.
+  await page.click('h1');
+  await page.waitForSelector('#focus-note', { state: 'visible' });
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x + 20, box.y + 20);
+  await page.waitForSelector('#focus-note', { state: 'hidden' });
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => document.pointerLockElement), null);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+
+  // Agreed: history starts.
+  await page.evaluate(() => { window.pcPage.confirmLeave = () => true; });
+  await page.click('button[data-program="history"]');
+  await page.waitForFunction(() => window.pcPage.pc.program === 'history');
+  assert.deepEqual(session.errors, []);
+});
+
+test('the screen fills its room in its shape, the canvas a whole multiple of the frame', async () => {
+  const { page } = session;
+  for (const [width, height] of [[1920, 1080], [1366, 768], [800, 600]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(100);
+    const got = await page.evaluate(() => {
+      const room = document.getElementById('monitor').getBoundingClientRect();
+      return { room: { w: Math.floor(room.width), h: Math.floor(room.height) }, shown: window.pcPage.shown };
+    });
+    const { room, shown } = got;
+    // 4:3, touching the room on one side, never a floored whole scale.
+    assert.ok(shown.width === room.w || shown.height === room.h, `${width}x${height}: ${JSON.stringify(got)}`);
+    assert.ok(Math.abs(shown.width * 3 - shown.height * 4) <= 7, `${width}x${height}: shape ${JSON.stringify(shown)}`);
+    assert.equal(shown.canvasWidth % 720, 0);
+    assert.equal(shown.canvasHeight % 400, 0);
+    assert.ok(shown.canvasWidth >= shown.width && shown.canvasHeight >= shown.height);
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
