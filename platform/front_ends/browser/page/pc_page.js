@@ -122,7 +122,7 @@ class Pc {
     speaker.tone(0);
     if (document.pointerLockElement === screen) document.exitPointerLock();
     page.exitStatus = status;
-    statusLine.textContent = '';
+    statusLine.hidden = true;
     endedText.textContent = `${this.program} ended with exit status ${status}.`;
     ended.hidden = false;
     document.getElementById('start-again').focus();
@@ -177,6 +177,7 @@ const page = {
     this.pc = pc;
     this.exitStatus = null;
     ended.hidden = true;
+    statusLine.hidden = false;
     statusLine.textContent = `Starting ${program}\u2026`;
     history.replaceState(null, '', `#${program}`);
     screen.focus();
@@ -244,7 +245,11 @@ function showFrame(x = 0, y = 0, w = frame.width, h = frame.height) {
   screenContext.drawImage(frame, x, y, w, h, x * stepsX, y * stepsY, w * stepsX, h * stepsY);
 }
 
-window.addEventListener('resize', layout);
+// The room changes with the window, and with the lines under the screen
+// (a long list of saved files wraps): the screen follows it, never larger
+// than its room, so it never covers the buttons above or the lines below.
+if (window.ResizeObserver) new ResizeObserver(() => layout()).observe(document.getElementById('monitor'));
+else window.addEventListener('resize', layout);
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   layout();

@@ -47,6 +47,14 @@ function waitForMenu(page, text, timeout = 20000) {
   }, text, { timeout, polling: 50 });
 }
 
+// Where the screen stands on the page, and its size.
+function screenBox(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+}
+
 let session;
 test.before(async () => {
   session = await PageSession.open({ pageDir });
@@ -91,6 +99,7 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   }));
   assert.deepEqual(speaker, { tones: [750, 0], state: 'running', type: 'square' });
   await page.keyboard.type('The Dark Lord');
+  const before = await screenBox(page);
   const download = page.waitForEvent('download', { timeout: 10000 });
   await page.keyboard.press('F10');
   const saved = await download;
@@ -98,6 +107,8 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   const bytes = fs.readFileSync(await saved.path());
   assert.deepEqual(bytes, Buffer.from('The Dark Lord\r\n' + '\r\n'.repeat(12), 'latin1'));
   assert.deepEqual(await page.locator('#file-list a').allTextContents(), ['TheD-cod.zor']);
+  // The first saved file does not move the screen.
+  assert.deepEqual(await screenBox(page), before, 'the screen where it stood before the file came');
 
   // Back at the menu, Alt-X: the exit sequence fades out and ends with 0.
   await waitForMenu(page, 'Coder', 10000);
@@ -107,6 +118,8 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   await page.waitForFunction(() => window.pcPage.exitStatus !== null, null, { timeout: 20000 });
   assert.equal(await page.evaluate(() => window.pcPage.exitStatus), 0);
   assert.match(await page.locator('#ended').innerText(), /apply ended with exit status 0\./);
+  // Nor does the line saying how the run ended.
+  assert.deepEqual(await screenBox(page), before, 'the screen where it stood before the run ended');
 
   // A step of the fade-out, through the half-faded DAC, as the frame
   // function draws it.
