@@ -27,11 +27,16 @@ const fileList = document.getElementById('file-list');
 
 // ----- the speaker: a square wave through Web Audio, once a gesture allows -----
 
+// A silent speaker lets the audio device rest (a running audio context
+// costs the browser processor time even at no volume): the context is
+// suspended once the speaker has been quiet a while, and resumed by the
+// next tone.
+const SpeakerRestMs = 2000;
 const speaker = {
-  context: null, gain: null, oscillator: null, hz: 0,
+  context: null, gain: null, oscillator: null, hz: 0, restTimer: null,
   start() {
     if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume();
+      if (this.context.state === 'suspended' && this.hz > 0) this.context.resume();
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -52,6 +57,16 @@ const speaker = {
     const now = this.context.currentTime;
     if (hz > 0) this.oscillator.frequency.setValueAtTime(hz, now);
     this.gain.gain.setValueAtTime(hz > 0 ? 0.06 : 0, now);
+    clearTimeout(this.restTimer);
+    this.restTimer = null;
+    if (hz > 0) {
+      if (this.context.state === 'suspended') this.context.resume();
+    } else {
+      this.restTimer = setTimeout(() => {
+        this.restTimer = null;
+        if (this.hz === 0 && this.context.state === 'running') this.context.suspend();
+      }, SpeakerRestMs);
+    }
   },
 };
 

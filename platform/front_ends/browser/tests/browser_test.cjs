@@ -98,6 +98,12 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
     type: window.pcPage.speaker.oscillator.type,
   }));
   assert.deepEqual(speaker, { tones: [750, 0], state: 'running', type: 'square' });
+  // Quiet a while, the speaker lets the audio device rest; the next beep
+  // wakes it.
+  await page.waitForFunction(() => window.pcPage.speaker.context.state === 'suspended');
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => window.pcWatch.tones.length >= 4 && window.pcWatch.tones.at(-1) === 0);
+  await page.waitForFunction(() => window.pcPage.speaker.context.state === 'running');
   await page.keyboard.type('The Dark Lord');
   const before = await screenBox(page);
   const download = page.waitForEvent('download', { timeout: 10000 });
