@@ -152,6 +152,14 @@ test('the page starts apply again, and runs history', async () => {
   const fade = await session.frame('fade');
   assert.ok(fade, 'a frame of the fade-in was shown');
   assertFrameMatches(fade, 'a step of the fade-in');
+  // Through the fades, no more pictures than the display's 70 a second:
+  // every 35 pictures in a row span at least 34 display frames.
+  const times = await page.evaluate(() => window.pcWatch.frameTimes);
+  assert.ok(times.length > 35, `${times.length} pictures`);
+  for (let i = 0; i + 35 < times.length; i++) {
+    assert.ok(times[i + 35] - times[i] >= 34 * 1000 / 70 - 5,
+      `pictures ${i}..${i + 35} in ${(times[i + 35] - times[i]).toFixed(1)} ms`);
+  }
   assert.deepEqual(session.errors, []);
 });
 
@@ -243,6 +251,20 @@ test('typed answers: the page asks before leaving or starting another program; t
   assert.equal(await leaving(), false);
   await page.keyboard.type('Zor');
   await page.waitForFunction(() => window.pcPage.pc.unsavedInput === true);
+  // Waiting in the form, the cursor blinks: each picture sent is its one
+  // cell, 9 x 16 dots.
+  await page.evaluate(() => {
+    window.sent = [];
+    const pc = window.pcPage.pc, present = pc.present.bind(pc);
+    pc.present = (rgba, width, height, x, y, w, h) => {
+      window.sent.push([x, y, w, h]);
+      present(rgba, width, height, x, y, w, h);
+    };
+  });
+  await page.waitForFunction(() => window.sent.length >= 4);
+  const cursor = await page.evaluate(() => window.sent);
+  for (const rect of cursor) assert.deepEqual(rect, cursor[0]);
+  assert.deepEqual(cursor[0].slice(2), [9, 16]);
   assert.equal(await leaving(), true, 'the browser is asked to question leaving');
 
   // Another program: the page's own question; refused, apply runs on.
