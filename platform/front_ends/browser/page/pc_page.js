@@ -271,9 +271,9 @@ document.addEventListener('fullscreenchange', () => {
   screen.focus();
 });
 
-// In full screen the page asks for the keys the browser keeps for itself
-// (Alt-D, Alt-E, F10 among them) through the Keyboard Lock API, where the
-// browser has it; Esc held down leaves full screen then.
+// In full screen the page asks for the keys a browser may keep for itself
+// even when the page stops their default use (below), through the Keyboard
+// Lock API where the browser has it; Esc held down leaves full screen then.
 function toggleFullScreen() {
   const monitor = document.getElementById('monitor');
   if (document.fullscreenElement) {
@@ -302,6 +302,9 @@ screen.addEventListener('keydown', (event) => {
     return;
   }
   if (!page.pc || page.pc.ended) return;
+  // The key is the program's: the browser's own use of it stops here
+  // (Chromium would otherwise take Alt-D for its address bar, Alt-E and
+  // F10 for its menu).
   event.preventDefault();
   const chars = [...event.key];
   const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
