@@ -141,6 +141,7 @@ class Pc {
     endedText.textContent = `${this.program} ended with exit status ${status}.`;
     ended.hidden = false;
     document.getElementById('start-again').focus();
+    showFocus();
   }
 }
 
@@ -403,8 +404,10 @@ window.addEventListener('beforeunload', (event) => {
 // ----- the keyboard focus: said on the screen while the screen lacks it -----
 
 const focusNote = document.getElementById('focus-note');
+// Once a run has ended there are no keys to miss: the note would only
+// cover its last screen.
 function showFocus() {
-  focusNote.hidden = document.activeElement === screen && document.hasFocus();
+  focusNote.hidden = (document.activeElement === screen && document.hasFocus()) || !page.pc || page.pc.ended;
 }
 screen.addEventListener('focus', showFocus);
 screen.addEventListener('blur', showFocus);

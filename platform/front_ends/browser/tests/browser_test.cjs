@@ -126,6 +126,10 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   assert.match(await page.locator('#ended').innerText(), /apply ended with exit status 0\./);
   // Nor does the line saying how the run ended.
   assert.deepEqual(await screenBox(page), before, 'the screen where it stood before the run ended');
+  // The keys went to the button that starts again; with no run to miss
+  // them, the screen does not say it lacks them.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
+  assert.equal(await page.locator('#focus-note').isHidden(), true);
 
   // A step of the fade-out, through the half-faded DAC, as the frame
   // function draws it.
