@@ -302,20 +302,61 @@ test('typed answers: the page asks before leaving or starting another program; t
 
 test('the screen fills its room in its shape, the canvas a whole multiple of the frame', async () => {
   const { page } = session;
-  for (const [width, height] of [[1920, 1080], [1366, 768], [800, 600]]) {
+  const cases = [
+    // viewport, square pixels, what else takes room under the screen
+    [1920, 1080, false, 0], [1366, 768, false, 0], [800, 600, false, 0],
+    [1920, 1080, true, 0], [1366, 768, true, 0], [800, 600, true, 0],
+    // Lines under the screen that take room without a window resize (a
+    // long list of saved files wraps): the screen follows its room.
+    [1366, 768, false, 12], [800, 600, true, 12],
+  ];
+  for (const [width, height, square, lines] of cases) {
+    const what = `${width}x${height}${square ? ', square pixels' : ''}${lines ? `, ${lines} lines more` : ''}`;
     await page.setViewportSize({ width, height });
-    await page.waitForTimeout(100);
+    await page.evaluate(([square, lines]) => {
+      const box = document.getElementById('square-pixels');
+      if (box.checked !== square) box.click();
+      document.getElementById('extra-lines')?.remove();
+      if (lines) {
+        const extra = document.createElement('div');
+        extra.id = 'extra-lines';
+        extra.innerHTML = 'a line<br>'.repeat(lines);
+        document.querySelector('main').append(extra);
+      }
+    }, [square, lines]);
+    // Laid out again once the room has settled (a frame or two).
+    await page.waitForFunction(() => {
+      const room = document.getElementById('monitor').getBoundingClientRect();
+      const shown = window.pcPage.shown;
+      return shown.width <= Math.floor(room.width) && shown.height <= Math.floor(room.height) &&
+             (shown.width === Math.floor(room.width) || shown.height === Math.floor(room.height));
+    }, null, { timeout: 5000 }).catch(() => {});
     const got = await page.evaluate(() => {
       const room = document.getElementById('monitor').getBoundingClientRect();
-      return { room: { w: Math.floor(room.width), h: Math.floor(room.height) }, shown: window.pcPage.shown };
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const button = document.querySelector('button[data-program="apply"]').getBoundingClientRect();
+      return {
+        room: { w: Math.floor(room.width), h: Math.floor(room.height) }, shown: window.pcPage.shown,
+        screenTop: screen.top, buttonBottom: button.bottom,
+      };
     });
     const { room, shown } = got;
-    // 4:3, touching the room on one side, never a floored whole scale.
-    assert.ok(shown.width === room.w || shown.height === room.h, `${width}x${height}: ${JSON.stringify(got)}`);
-    assert.ok(Math.abs(shown.width * 3 - shown.height * 4) <= 7, `${width}x${height}: shape ${JSON.stringify(shown)}`);
+    // Its shape, inside the room and touching it on one side, never a
+    // floored whole scale; never over the buttons above.
+    assert.ok(shown.width <= room.w && shown.height <= room.h, `${what}: ${JSON.stringify(got)}`);
+    assert.ok(shown.width === room.w || shown.height === room.h, `${what}: ${JSON.stringify(got)}`);
+    const [shapeW, shapeH] = square ? [720, 400] : [4, 3];
+    assert.ok(Math.abs(shown.width * shapeH - shown.height * shapeW) <= Math.max(shapeW, shapeH) * 2,
+      `${what}: shape ${JSON.stringify(shown)}`);
+    assert.ok(got.screenTop >= got.buttonBottom, `${what}: the screen over the buttons ${JSON.stringify(got)}`);
     assert.equal(shown.canvasWidth % 720, 0);
     assert.equal(shown.canvasHeight % 400, 0);
     assert.ok(shown.canvasWidth >= shown.width && shown.canvasHeight >= shown.height);
   }
+  await page.evaluate(() => {
+    document.getElementById('extra-lines')?.remove();
+    const box = document.getElementById('square-pixels');
+    if (box.checked) box.click();
+  });
   await page.setViewportSize({ width: 1280, height: 800 });
 });
