@@ -265,8 +265,9 @@ test('typed answers: the page asks before leaving or starting another program; t
       present(rgba, width, height, x, y, w, h);
     };
   });
-  await page.waitForFunction(() => window.sent.length >= 4);
-  const cursor = await page.evaluate(() => window.sent);
+  // (The first may still be the last letter typed.)
+  await page.waitForFunction(() => window.sent.length >= 6);
+  const cursor = (await page.evaluate(() => window.sent)).slice(2);
   for (const rect of cursor) assert.deepEqual(rect, cursor[0]);
   assert.deepEqual(cursor[0].slice(2), [9, 16]);
   assert.equal(await leaving(), true, 'the browser is asked to question leaving');
