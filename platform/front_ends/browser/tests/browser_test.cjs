@@ -257,6 +257,7 @@ test('typed answers: the page asks before leaving or starting another program; t
   await page.waitForFunction(() => window.pcPage.pc.unsavedInput === true);
   // Waiting in the form, the cursor blinks: each picture sent is its one
   // cell, 9 x 16 dots.
+  await session.waitForText('Zor');
   await page.evaluate(() => {
     window.sent = [];
     const pc = window.pcPage.pc, present = pc.present.bind(pc);
@@ -265,9 +266,8 @@ test('typed answers: the page asks before leaving or starting another program; t
       present(rgba, width, height, x, y, w, h);
     };
   });
-  // (The first may still be the last letter typed.)
-  await page.waitForFunction(() => window.sent.length >= 6);
-  const cursor = (await page.evaluate(() => window.sent)).slice(2);
+  await page.waitForFunction(() => window.sent.length >= 5);
+  const cursor = (await page.evaluate(() => window.sent)).slice(1);
   for (const rect of cursor) assert.deepEqual(rect, cursor[0]);
   assert.deepEqual(cursor[0].slice(2), [9, 16]);
   assert.equal(await leaving(), true, 'the browser is asked to question leaving');
