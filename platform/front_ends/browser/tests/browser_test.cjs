@@ -157,12 +157,12 @@ test('the page starts apply again, and runs history', async () => {
   assert.ok(fade, 'a frame of the fade-in was shown');
   assertFrameMatches(fade, 'a step of the fade-in');
   // Through the fades, no more pictures than the display's 70 a second:
-  // every 35 pictures in a row span at least 34 display frames.
-  const times = await page.evaluate(() => window.pcWatch.frameTimes);
-  assert.ok(times.length > 35, `${times.length} pictures`);
-  for (let i = 0; i + 35 < times.length; i++) {
-    assert.ok(times[i + 35] - times[i] >= 34 * 1000 / 70 - 5,
-      `pictures ${i}..${i + 35} in ${(times[i + 35] - times[i]).toFixed(1)} ms`);
+  // each in a display frame of its own (the last, as the run ends, may
+  // share the one before).
+  const frames = await page.evaluate(() => window.pcWatch.frameNumbers);
+  assert.ok(frames.length > 20, `${frames.length} pictures`);
+  for (let i = 1; i < frames.length - 1; i++) {
+    assert.ok(frames[i] > frames[i - 1], `pictures ${i - 1} and ${i} both in frame ${frames[i]}`);
   }
   assert.deepEqual(session.errors, []);
 });
