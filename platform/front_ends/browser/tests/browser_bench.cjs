@@ -40,11 +40,11 @@ async function mainThreadSeconds(cdp) {
 }
 
 // The CPU a page costs while it waits Seconds: its main thread, and every
-// Chromium process.
-async function idleCost(session, cdp, seconds) {
-  const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(session.profile);
-  await session.page.waitForTimeout(seconds * 1000);
-  const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(session.profile);
+// Chromium process of the browser run on Profile.
+async function idleCost(page, profile, cdp, seconds) {
+  const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(profile);
+  await page.waitForTimeout(seconds * 1000);
+  const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(profile);
   return { thread: thread1 - thread0, processes: process1 - process0 };
 }
 
@@ -60,25 +60,30 @@ async function idleCost(session, cdp, seconds) {
 
   const session = await PageSession.open({ pageDir });
   try {
-    const cdp = await session.context.newCDPSession(session.page);
-    await cdp.send('Performance.enable');
-    // The measure: what a page waiting for typing costs, by its own
-    // blinking caret in a text field, in this same Chromium.
-    await session.page.setContent('<!DOCTYPE html><input autofocus size="40" value="a text field">');
-    await session.page.focus('input');
-    await session.page.waitForTimeout(1000);
-    const plain = await idleCost(session, cdp, idleSeconds);
+    // The measures, each in a tab of its own, closed before the next (so
+    // that its processes end): what a page waiting for typing costs, by its
+    // own blinking caret in a text field, in this same Chromium; and the
+    // least a page can cost showing the display's cursor blink, a bare
+    // canvas changing one cell as often (every 8 frames of 70 Hz).
+    const measure = async (html) => {
+      const tab = await session.context.newPage();
+      try {
+        const tabCdp = await session.context.newCDPSession(tab);
+        await tabCdp.send('Performance.enable');
+        await tab.setContent(html);
+        await tab.waitForTimeout(1000);
+        return await idleCost(tab, session.profile, tabCdp, idleSeconds);
+      } finally {
+        await tab.close();
+      }
+    };
+    const plain = await measure('<!DOCTYPE html><input autofocus size="40" value="a text field">');
     console.log(`a plain page waiting ${idleSeconds} s, its text caret blinking: page main thread ` +
                 `${plain.thread.toFixed(3)} CPU-s, all Chromium processes ${plain.processes.toFixed(2)} CPU-s`);
-
-    // And the least a page can cost showing the display's cursor blink: a
-    // bare canvas changing one cell as often (every 8 frames of 70 Hz).
-    await session.page.setContent('<!DOCTYPE html><canvas width="720" height="400"></canvas><script>' +
+    const bare = await measure('<!DOCTYPE html><canvas width="720" height="400"></canvas><script>' +
       'const c = document.querySelector("canvas").getContext("2d"); let on = false;' +
       'setInterval(() => { on = !on; c.fillStyle = on ? "#aaa" : "#000"; c.fillRect(45, 48, 9, 16); }, 8000 / 70);' +
       '</script>');
-    await session.page.waitForTimeout(1000);
-    const bare = await idleCost(session, cdp, idleSeconds);
     console.log(`a bare canvas changing one cell every 8 frames of 70 Hz for ${idleSeconds} s: page main thread ` +
                 `${bare.thread.toFixed(3)} CPU-s, all Chromium processes ${bare.processes.toFixed(2)} CPU-s ` +
                 `(${(bare.processes / plain.processes).toFixed(1)} times the plain page's)`);
@@ -99,11 +104,13 @@ async function idleCost(session, cdp, seconds) {
     // in the background after a load.
     await session.waitForText('Coder', 30000);
     await session.page.waitForTimeout(3000);
+    const cdp = await session.context.newCDPSession(session.page);
+    await cdp.send('Performance.enable');
     const idle = async (where) => {
       // Without the watch, which copies every frame out of the canvas.
       await session.page.evaluate(() => { window.pcPage.onState = null; });
       const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
-      const cost = await idleCost(session, cdp, idleSeconds);
+      const cost = await idleCost(session.page, session.profile, cdp, idleSeconds);
       const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
       console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
                   `${cost.thread.toFixed(3)} CPU-s, all Chromium processes ${cost.processes.toFixed(2)} CPU-s ` +
