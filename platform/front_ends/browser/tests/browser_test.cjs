@@ -271,6 +271,23 @@ test('typed answers: the page asks before leaving or starting another program; t
   for (const rect of cursor) assert.deepEqual(rect, cursor[0]);
   assert.deepEqual(cursor[0].slice(2), [9, 16]);
   assert.equal(await leaving(), true, 'the browser is asked to question leaving');
+  // And a real reload: the browser asks; staying keeps the run and what
+  // was typed.
+  // (Without a question the page reloads, and no dialog comes.)
+  const asked = new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('no question'), 10000);
+    page.once('dialog', async (dialog) => {
+      clearTimeout(timer);
+      const type = dialog.type();
+      await dialog.dismiss();
+      resolve(type);
+    });
+  });
+  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
+  assert.equal(await asked, 'beforeunload');
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.pcPage.pc.program + ' ' + window.pcPage.pc.left), 'apply false');
+  await session.waitForText('Zor');
 
   // Another program: the page's own question; refused, apply runs on.
   await page.evaluate(() => {
