@@ -1,5 +1,6 @@
 #include "screen_file.h"
 
+#include <array>
 #include <cstdio>
 #include <istream>
 #include <map>
@@ -44,15 +45,18 @@ struct ScreenFile {
 // in Bad.
 bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
 {
-    out.clear();
-    std::size_t i = 0;
+    // Never more characters than bytes: written in place, cut to size at
+    // the end.
+    out.resize(text.size());
+    std::size_t i = 0, n = 0;
     while (i < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[i]);
         int length = 0;
         char32_t cp = 0;
         if (lead < 0x80) {
-            length = 1;
-            cp = lead;
+            out[n++] = lead;
+            ++i;
+            continue;
         } else if ((lead & 0xE0) == 0xC0) {
             length = 2;
             cp = lead & 0x1F;
@@ -64,9 +68,11 @@ bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
             cp = lead & 0x07;
         } else {
             bad = i + 1;
+            out.resize(n);
             return false;
         }
         if (i + static_cast<std::size_t>(length) > text.size()) {
+            out.resize(n);
             bad = i + 1;
             return false;
         }
@@ -74,6 +80,7 @@ bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
             unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
             if ((next & 0xC0) != 0x80) {
                 bad = i + 1;
+                out.resize(n);
                 return false;
             }
             cp = (cp << 6) | (next & 0x3F);
@@ -81,11 +88,13 @@ bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
         static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             bad = i + 1;
+            out.resize(n);
             return false;
         }
-        out.push_back(cp);
+        out[n++] = cp;
         i += static_cast<std::size_t>(length);
     }
+    out.resize(n);
     return true;
 }
 
@@ -295,30 +304,37 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
 
 std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
 {
+    // The legend's letters are printable ASCII: looked up in a table, not
+    // the map, for each of the 2000 cells.
+    std::array<int, 0x80> legend;
+    legend.fill(-1);
+    for (const auto& [letter, entry] : file.legend) {
+        legend[letter] = entry.value;
+    }
     for (int y = 0; y < Rows; ++y) {
         const GridRow& chars = file.characters[static_cast<std::size_t>(y)];
         const GridRow& colours = file.colours[static_cast<std::size_t>(y)];
         for (int x = 0; x < Columns; ++x) {
             char32_t cp = chars.cells[static_cast<std::size_t>(x)];
             std::uint8_t code = 0;
-            if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
-                code = alias->second.value;
-            } else if (auto mapped = platform::terminal::Unicode_To_Cp437(cp)) {
+            // (An alias is never a character of code page 437.)
+            if (auto mapped = platform::terminal::Unicode_To_Cp437(cp)) {
                 code = *mapped;
+            } else if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
+                code = alias->second.value;
             } else {
                 return Failure{chars.line, describe(cp) + " in column " + std::to_string(x + 1) +
                                                " has no code page 437 code and no [glyphs] alias"};
             }
             char32_t letter = colours.cells[static_cast<std::size_t>(x)];
-            auto attr = file.legend.find(letter);
-            if (attr == file.legend.end()) {
+            if (letter >= legend.size() || legend[letter] < 0) {
                 return Failure{colours.line, "unknown colour letter " + describe(letter) +
                                                  " in column " + std::to_string(x + 1) +
                                                  " (not in [legend])"};
             }
             std::size_t at = static_cast<std::size_t>((y * Columns + x) * 2);
             image[at] = code;
-            image[at + 1] = attr->second.value;
+            image[at + 1] = static_cast<std::uint8_t>(legend[letter]);
         }
     }
     return std::nullopt;

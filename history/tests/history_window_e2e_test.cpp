@@ -16,7 +16,7 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     Program history(x_.Name(), HISTORY_VGA_PATH, {"--square-pixels"}, dir_);
     const std::string window = history.Window();
     ASSERT_FALSE(window.empty()) << "no window";
-    ASSERT_TRUE(history.Wait_For_Title("ended", 20)) << history.Title();
+    ASSERT_TRUE(history.Wait_For_Title("ended", 120)) << history.Title();
     EXPECT_EQ(history.Title(), "history - ended; a key closes the window\n");
 
     // The same program on the headless front end: its last state, drawn by
@@ -26,18 +26,31 @@ TEST_F(WindowEndToEnd, HistoryVgaKeepsItsScreenInTheWindowAfterItEnds) {
     ASSERT_NE(platform::Draw_Frame(headless.Final_Display(), 0).rgb,
               platform::Draw_Frame(headless.Final_Display(), platform::CursorPhaseFrames).rgb)
         << "the cursor should show in one phase only";
-    // Seen a while after the end, the picture is still there, dot for dot.
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::optional<Shot> shot = Take_Shot(history, window, dir_ / "history.xwd");
-        ASSERT_TRUE(shot.has_value());
-        ASSERT_EQ(shot->width, 1440);
-        ASSERT_EQ(shot->height, 800);
-        EXPECT_TRUE(Shows_State(*shot, headless.Final_Display())) << "picture " << i << " is not history's screen";
-    }
+    // The last picture was drawn before the title changed: from now on
+    // every picture of the window is history's screen, dot for dot, and
+    // the cursor blinks on it.  Pictures are taken until both phases of
+    // the blink were seen, so the screen has stayed while time passed.
+    bool seen[2] = {false, false};
+    int pictures = 0;
+    std::optional<Shot> shot;
+    Wait_For_Picture(
+        history, window, dir_ / "history.xwd", 60,
+        [&](const Shot& s) {
+            const int phase = Phase_Shown(s, headless.Final_Display());
+            if (phase < 0) return true;
+            seen[phase] = true;
+            ++pictures;
+            return seen[0] && seen[1];
+        },
+        &shot);
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 1440);
+    ASSERT_EQ(shot->height, 800);
+    EXPECT_GE(Phase_Shown(*shot, headless.Final_Display()), 0) << "picture " << pictures << " is not history's screen";
+    EXPECT_TRUE(seen[0] && seen[1]) << "the cursor did not blink on the last screen";
     EXPECT_EQ(history.Wait_Exit(0.2), std::nullopt) << "the window should wait for a key";
     history.Keys("key space");
-    EXPECT_EQ(history.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(history.Wait_Exit(60), std::optional<int>(0));
 }
 
 }  // namespace

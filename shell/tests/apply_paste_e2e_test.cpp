@@ -117,7 +117,11 @@ TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
     tmux.Tmux("paste-buffer -r -d -b burst -t main");
     // Once the last field shows its text, the screen holds every field.
     ASSERT_TRUE(tmux.Wait_For(Sent(expected[13]), 60000)) << tmux.Screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * int(overflow)));
+    // The beeps for the characters past the end come after it, each as
+    // long as a beep lasts; the output log gets them later still.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Bells(tmux) - bells_before < overflow && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string screen = tmux.Screen();
     for (int f = 1; f <= 13; ++f) {
         EXPECT_NE(screen.find("[" + Sent(expected[f]) + "]"), std::string::npos) << "field " << f << "\n" << screen;

@@ -204,8 +204,13 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
     EXPECT_EQ(tmux.Screen(), frozen) << "the terminal showed nothing new while it did not read";
     ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(tmux.Wait_For("Last State", 15000)) << tmux.Screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    // The rest of what was held back may still be on its way: the screen
+    // is read again until it is the reference's, or a while has passed.
+    const auto expected = Visible(reference.Screen(true));
+    auto shown = Visible(tmux.Screen(true));
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         shown != expected && std::chrono::steady_clock::now() < until; shown = Visible(tmux.Screen(true)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
     EXPECT_EQ(folder.Listing(), reference_folder.Listing());
     for (char run = 'A'; run <= 'J'; ++run) {

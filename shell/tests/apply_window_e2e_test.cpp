@@ -15,29 +15,6 @@ namespace {
 
 using namespace platform::window::testing;
 
-// Text drawn in the window: Text from cell (Column, Row) on, 0-based, on a
-// background of one colour.
-struct TextOnScreen {
-    int column, row;
-    std::string text;
-    std::uint32_t background;
-};
-
-// The cells of Line in Shot that do not show Font's glyphs.
-std::vector<std::string> Cells_Not_In(const Shot& shot, const TextOnScreen& line, const picture::Font& font) {
-    std::vector<std::string> wrong;
-    for (std::size_t i = 0; i < line.text.size(); ++i) {
-        const std::uint8_t code = std::uint8_t(line.text[i]);
-        if (code == ' ') continue;
-        const int column = line.column + int(i);
-        const std::array<std::uint8_t, 16> seen = Cell_Rows(shot, column, line.row, 2, line.background);
-        if (!std::equal(seen.begin(), seen.end(), font.Glyph(code)))
-            wrong.push_back("'" + std::string(1, char(code)) + "' at " + std::to_string(column) + "," +
-                            std::to_string(line.row));
-    }
-    return wrong;
-}
-
 TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
     Program apply(x_.Name(), APPLY_VGA_PATH, {"--square-pixels"}, dir_);
     const std::string window = apply.Window();
@@ -58,19 +35,21 @@ TEST_F(WindowEndToEnd, ApplyVgaEndsItsIntroWithTheCustomGlyphsOnScreen) {
     std::optional<Shot> shot;
     // The picture is taken again until the menu is up (the intro lasts
     // 1.5 s, longer under the sanitizers).
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        shot = Take_Shot(apply, window, dir_ / "menu.xwd");
-        ASSERT_TRUE(shot.has_value());
-        ASSERT_EQ(shot->width, 1440);  // two whole steps on a 1600x1000 screen
-        ASSERT_EQ(shot->height, 800);
-        wrong.clear();
-        for (const TextOnScreen& line : lines) {
-            const std::vector<std::string> w = Cells_Not_In(*shot, line, custom);
-            wrong.insert(wrong.end(), w.begin(), w.end());
-        }
-    } while (!wrong.empty() && Clock::now() < until);
+    Wait_For_Picture(
+        apply, window, dir_ / "menu.xwd", 60,
+        [&](const Shot& s) {
+            wrong.clear();
+            if (s.width != 1440 || s.height != 800) return false;
+            for (const TextOnScreen& line : lines) {
+                const std::vector<std::string> w = Cells_Not_In(s, line, custom);
+                wrong.insert(wrong.end(), w.begin(), w.end());
+            }
+            return wrong.empty();
+        },
+        &shot);
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 1440);  // two whole steps on a 1600x1000 screen
+    ASSERT_EQ(shot->height, 800);
     std::string list;
     for (const std::string& w : wrong) list += w + " ";
     EXPECT_TRUE(wrong.empty()) << "cells not in the program's glyphs: " << list;
@@ -99,16 +78,8 @@ const picture::Font& Custom_Font() {
 // Pictures of the window again until Lines show in the program's glyphs.
 bool Wait_For_Text(const Program& program, const std::string& window, const fs::path& file,
                    const std::vector<TextOnScreen>& lines, double seconds) {
-    const auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    do {
-        if (std::optional<Shot> shot = Take_Shot(program, window, file)) {
-            bool all = shot->width == 1440 && shot->height == 800;
-            for (const TextOnScreen& line : lines) all = all && Cells_Not_In(*shot, line, Custom_Font()).empty();
-            if (all) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (Clock::now() < until);
-    return false;
+    return Wait_For_Picture(program, window, file, seconds,
+                            [&](const Shot& s) { return Shows_Text(s, lines, Custom_Font()); });
 }
 
 std::string Read_File(const fs::path& path) {
@@ -121,13 +92,13 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     const std::string window = apply.Window();
     ASSERT_FALSE(window.empty());
     const std::vector<TextOnScreen> menu = {{0, 24, "[ALT-X] = EXiT   [F1] = HELP", 0x00AAAA}};
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 60)) << "no menu";
 
     // Enter on the first item: the coder form, the Handle field empty (its
     // pad dots in white on blue).
     apply.Keys("key Return");
     const std::vector<TextOnScreen> empty_handle = {{15, 8, std::string(20, char(250)), 0x0000AA}};
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", empty_handle, 20)) << "no form";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", empty_handle, 60)) << "no form";
 
     // Typed text (Shift for the capitals and the ampersand), Backspace,
     // Tab to the next field and Shift-Tab back, all through the window's
@@ -138,7 +109,7 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     apply.Keys("key --delay 40 shift+Tab End");
     apply.Keys("type --delay 40 '!'");
     const std::vector<TextOnScreen> typed = {{14, 8, "The Dark Lord!", 0x0000AA}};
-    EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 20)) << "the handle is not on screen";
+    EXPECT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", typed, 60)) << "the handle is not on screen";
     // The whole window, after the changes drawn one by one and the cursor
     // blinking, is the picture of the same keys on the headless front end.
     platform::HeadlessFrontEnd headless(platform::HeadlessFrontEnd::Options{.mouse = true});
@@ -151,27 +122,27 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     platform::Vga state;
     headless.Call_At(6000, [&state](platform::Machine& machine) { state = machine.Display(); });
     headless.Run(shell::Apply_Main);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::optional<Shot> form = Take_Shot(apply, window, dir_ / "form.xwd");
-    ASSERT_TRUE(form.has_value());
-    EXPECT_TRUE(Shows_State(*form, state)) << "the window does not show the form's picture";
+    EXPECT_TRUE(Wait_For_Picture(apply, window, dir_ / "form.xwd", 60,
+                                 [&](const Shot& s) { return Phase_Shown(s, state) >= 0; }))
+        << "the window does not show the form's picture";
     apply.Keys("key F10");
 
     // The file, once complete, holds the thirteen answers with CR LF ends.
     const fs::path saved = dir_ / "TheD-cod.zor";
-    for (int i = 0; i < 200 && !fs::exists(saved); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(saved));
     std::string want = "The Dark Lord!\r\nZOR & Co, 1996\r\n";
     for (int i = 0; i < 11; ++i) want += "\r\n";
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Read_File(saved) != want && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(Read_File(saved), want);
 
     // Back at the menu, Alt-X: the closing fades, then the window waits
     // with the last screen, and the program's status is 0.
-    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 20)) << "no menu after the form";
+    ASSERT_TRUE(Wait_For_Text(apply, window, dir_ / "shot.xwd", menu, 60)) << "no menu after the form";
     apply.Keys("key alt+x");
-    ASSERT_TRUE(apply.Wait_For_Title("ended", 30)) << apply.Title();
+    ASSERT_TRUE(apply.Wait_For_Title("ended", 120)) << apply.Title();
     apply.Keys("key space");
-    EXPECT_EQ(apply.Wait_Exit(10), std::optional<int>(0));
+    EXPECT_EQ(apply.Wait_Exit(60), std::optional<int>(0));
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir_))
         if (entry.path().filename() != "stdout.txt" && entry.path().extension() != ".xwd")

@@ -10,7 +10,8 @@
 //     forms             fields, screen
 //     shell             forms, fields, menu, screen, vga
 //     history           vga
-//   test_support        the tests' shared harnesses    pc, run_time, front_ends
+//   test_support        the tests' shared harnesses    pc, run_time, front_ends,
+//                                                      tools/picture
 //   tools, bench        host tools and benchmarks: anything
 //
 // Front ends and programs stand side by side above the run time and do not
@@ -98,6 +99,7 @@ std::string Violation(const std::string& file, const std::string& included) {
     const bool program = from != "platform/pc" && from != "platform/run_time" && from != "platform/front_ends";
     if (to == "platform/front_ends" && program && Is_Program_Entry(file)) return "";
     if (to == "tools" && Is_Generator(file) && included.rfind("tools/generator_support.h", 0) == 0) return "";
+    if (from == "test_support" && included.rfind("tools/picture/", 0) == 0) return "";  // reading screenshots
     if (Is_Test(file)) {
         if (to == "test_support") return "";
         if (included.rfind("platform/front_ends/headless/", 0) == 0) return "";
@@ -146,7 +148,8 @@ TEST(IncludeLayers, RulesCatchIncludesThatPointUp) {
         {"test_support/headless_helpers.h", "platform/front_ends/headless/headless_front_end.h", true},
         {"test_support/headless_helpers.h", "shell/apply.h", false},
         {"test_support/terminal_keys.h", "platform/front_ends/terminal/key_decoder.h", true},
-        {"test_support/x_session.h", "tools/picture/image.h", false},
+        {"test_support/window_session.h", "tools/picture/font.h", true},
+        {"test_support/x_session.h", "tools/generator_support.h", false},
         {"platform/pc/machine.h", "test_support/scratch_folder.h", false},
         {"shell/tests/apply_e2e_test.cpp", "platform/front_ends/terminal/tests/terminal_model.h", false},
         {"shell/tests/apply_e2e_test.cpp", "menu/tests/menu_test_support.h", false},

@@ -10,6 +10,8 @@ namespace platform::terminal {
 
 bool TerminalFrontEnd::Open_Door(int read_fd, int write_fd, bool telnet, bool ansi, std::string& error) {
     profile_ = Door_Profile(ansi);
+    if (auto codeset = Locale_Codeset(Locale_Name(Process_Environment())))
+        profile_.file_names = FileNameSpelling::For_Codeset(*codeset);
     renderer_ = FrameRenderer(profile_);
     if (!device_.Open_Door(read_fd, write_fd, telnet, error)) return false;
     return Take_Terminal(error);

@@ -212,6 +212,21 @@ void On_Stop(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);  // stops here until continued
     ::sigaction(signal, &ours, nullptr);
+    // In an orphaned process group (started as a window's own command, no
+    // shell above it) the kernel discards the stop, as nobody could
+    // continue the process.  Still in the foreground, it takes the
+    // terminal back and goes on drawing instead of running on unseen.
+    // After a real stop the continue waits, blocked in this handler, and
+    // does the same once it returns.
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    if (guard.active && guard.released && !sigismember(&pending, SIGCONT) &&
+        ::tcgetpgrp(guard.fd) == ::getpgrp()) {
+        Take_Over();
+        guard.released = 0;
+        Notice(NoticeContinued);
+    }
     errno = saved_errno;
 }
 

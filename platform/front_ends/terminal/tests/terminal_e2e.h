@@ -57,4 +57,16 @@ protected:
     }
 };
 
+// Whether Done() comes true within Seconds (a limit that only ends a
+// failure), asked every 10 ms.
+template <typename Condition>
+inline bool Eventually(Condition done, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
 }  // namespace platform::terminal::testing

@@ -6,6 +6,7 @@
 namespace platform::terminal {
 namespace {
 
+using testing::Eventually;
 using testing::Program;
 using testing::Run_Command;
 using testing::TerminalEndToEnd;
@@ -49,28 +50,32 @@ void Send_Mouse(TmuxSession& tmux, int button, int column, int row, bool release
     tmux.Send_Keys("-H " + hex);
 }
 
-std::string Mouse_Line(TmuxSession& tmux) {
+// The demo's mouse line after an m, once it reads Expected (or the last
+// one seen when it never does).  The m follows the reports sent before it
+// on the terminal's input, so the line it shows has them all.
+std::string Mouse_Line(TmuxSession& tmux, const std::string& expected) {
     tmux.Send_Keys("m");
-    ::usleep(150000);
-    auto rows = tmux.Rows();
-    return rows.size() > 3 && rows[3].size() > 39 ? rows[3].substr(39) : "";
+    std::string line;
+    Eventually([&] {
+        auto rows = tmux.Rows();
+        line = rows.size() > 3 && rows[3].size() > 39 ? rows[3].substr(39) : "";
+        return line == expected;
+    });
+    return line;
 }
 
 TEST_F(TerminalEndToEnd, MouseMotionMovesTheEmulatedMouseEightPixelsACell) {
     TmuxSession tmux;
     Start(tmux);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 320,100 buttons 0");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 320,100 buttons 0"), "Mouse 320,100 buttons 0");
     Send_Mouse(tmux, 35, 10, 5);  // the first report only tells where the pointer is
     Send_Mouse(tmux, 35, 14, 7);  // four cells right, two down
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 0");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 352,116 buttons 0"), "Mouse 352,116 buttons 0");
     Send_Mouse(tmux, 0, 14, 7);  // left button down
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 1");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 352,116 buttons 1"), "Mouse 352,116 buttons 1");
     Send_Mouse(tmux, 0, 14, 7, true);
     Send_Mouse(tmux, 2, 12, 7);  // right button down, two cells left
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 336,116 buttons 2");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 336,116 buttons 2"), "Mouse 336,116 buttons 2");
     tmux.Send_Keys("q");
     ASSERT_TRUE(tmux.Wait_For_End());
 }
@@ -195,11 +200,12 @@ TEST_F(InsideGnuScreen, EscArrivesAlone) {
     TmuxSession tmux;
     Start_In_Screen(tmux);
     tmux.Send_Keys("Escape");
-    for (int i = 0; i < 100 && Key_Log(tmux).empty(); ++i) ::usleep(10000);
-    EXPECT_EQ(Key_Log(tmux), "011B") << "Esc within a second";
-    ::usleep(500000);
+    // Held back, the Esc would come only with the next key (as Alt-1): it
+    // is read before another key is typed.
+    Eventually([&] { return !Key_Log(tmux).empty(); });
+    ASSERT_EQ(Key_Log(tmux), "011B") << "Esc by itself";
     tmux.Send_Keys("1");
-    for (int i = 0; i < 100 && Key_Log(tmux) == "011B"; ++i) ::usleep(10000);
+    Eventually([&] { return Key_Log(tmux) != "011B"; });
     EXPECT_EQ(Key_Log(tmux), "011B 0231") << "then 1 by itself";
     tmux.Send_Keys("q");
     EXPECT_TRUE(tmux.Wait_For_End());

@@ -7,6 +7,7 @@
 namespace platform::terminal {
 namespace {
 
+using testing::Eventually;
 using testing::Program;
 using testing::Run_Command;
 using testing::TerminalEndToEnd;
@@ -68,40 +69,88 @@ TEST_F(TerminalEndToEnd, SignalsRestoreTheTerminal) {
     }
 }
 
+// Process Pid is stopped (state T) now.
+bool Is_Stopped(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t end = line.rfind(')');
+    return end != std::string::npos && line.compare(end + 1, 3, " T ") == 0;
+}
+
+// Process Pid is stopped, before the wait's deadline.
+bool Wait_Until_Stopped(int pid) {
+    return Eventually([&] { return Is_Stopped(pid); });
+}
+
+// Stopped in a shell with job control, the program gives the terminal back
+// before it stops; brought back with fg, it takes it over and repaints a
+// screen cleared meanwhile, without waiting for a key.
 TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     TmuxSession tmux;
-    Start(tmux);
+    tmux.Start_Shell();
+    ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
+    tmux.Type_Line(tmux.Program_Command(Program()));
+    ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
     int pid = tmux.Pid();
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "0"; ++i) ::usleep(10000);
-    EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "0") << "modes given back while stopped";
+    ASSERT_TRUE(tmux.Wait_For("Stopped")) << tmux.Screen();
+    EXPECT_TRUE(Wait_Until_Stopped(pid));
+    EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000")
+        << "modes given back while stopped";
+    EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << "cursor shown while stopped";
     // While stopped, the pane is reset: screen cleared, modes off.
     tmux.Tmux("send-keys -R -t main");
-    for (int i = 0; i < 200 && tmux.Screen().find("Terminal demo") != std::string::npos; ++i) ::usleep(10000);
+    Eventually([&] { return tmux.Screen().find("Terminal demo") == std::string::npos; });
     ASSERT_EQ(tmux.Screen().find("Terminal demo"), std::string::npos);
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "1"; ++i) ::usleep(10000);
+    tmux.Type_Line("fg");
+    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again\n" << tmux.Screen();
+    Eventually([&] { return tmux.Display("#{mouse_any_flag}") == "1"; });
     EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
-    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again";
     tmux.Send_Keys("F2");
     EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
     tmux.Send_Keys("q");
-    ASSERT_TRUE(tmux.Wait_For_End());
+    ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
+    tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
+    ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
     EXPECT_EQ(tmux.Exit_Status(), 0);
     Expect_Modes_Restored(tmux);
 }
 
-// Process Pid is stopped (state T), within a few seconds.
-bool Wait_Until_Stopped(int pid) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t end = line.rfind(')');
-        if (end != std::string::npos && line.compare(end + 1, 3, " T ") == 0) return true;
-        ::usleep(10000);
+// As a window's own command (xterm -e, a tmux pane's command) the program
+// leads an orphaned process group: no shell could continue it, so the
+// kernel discards a stop.  The program gives the terminal back as for any
+// stop, then, not stopped, takes it over again: it repaints, and keys
+// reach it as before.
+TEST_F(TerminalEndToEnd, AStopThatCannotStopKeepsTheTerminal) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(signal);
+        TmuxSession tmux;
+        tmux.Start(Program(), "COLORTERM=truecolor", true);
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+        int pid = tmux.Pid();
+        ASSERT_EQ(::kill(pid, signal), 0);
+        // In what the pane was sent: the mouse given back, then taken over
+        // again and the screen painted anew.
+        const std::string off = "\x1b[?1000l", on = "\x1b[?1000h";
+        const bool repainted = Eventually([&] {
+            std::ifstream log(tmux.Output_Log(), std::ios::binary);
+            std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            const std::size_t given = out.find(off);
+            const std::size_t taken = given == std::string::npos ? given : out.find(on, given);
+            return taken != std::string::npos && out.find("Terminal demo", taken) != std::string::npos;
+        });
+        ASSERT_TRUE(repainted) << "given back and taken over again\n" << tmux.Screen();
+        EXPECT_FALSE(Is_Stopped(pid));
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
+        // F2's bytes reach the program at once: the terminal is raw again.
+        tmux.Send_Keys("F2");
+        EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For_End()) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 0);
+        Expect_Modes_Restored(tmux);
     }
-    return false;
 }
 
 // A shell with job control: stopped (Ctrl-Z, or a read or a mode change

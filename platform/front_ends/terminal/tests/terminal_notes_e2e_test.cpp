@@ -6,6 +6,7 @@
 namespace platform::terminal {
 namespace {
 
+using testing::Eventually;
 using testing::Program;
 using testing::Run_Command;
 using testing::TerminalEndToEnd;
