@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform::terminal {
 
@@ -227,7 +227,7 @@ std::optional<InputEvent> Char_Key(char32_t c, Mods m) {
     return InputEvent::Key(scan, ch);
   }
   if (c >= 0x80 && c < 0xA0) return std::nullopt;
-  if (auto code = Unicode_To_Cp437(c)) return InputEvent::Key(0, *code);
+  if (auto code = text::Unicode_To_Cp437(c)) return InputEvent::Key(0, *code);
   return InputEvent::Bell(c);
 }
 
@@ -246,44 +246,8 @@ InputEvent Keypad_Key(char c) {
   return InputEvent::Key(kDigits[c - '0'], static_cast<std::uint8_t>(c));
 }
 
-struct Utf8 {
-  enum Status { Ok, NeedMore, Invalid } status;
-  std::size_t length;
-  char32_t code_point;
-};
-
-Utf8 Decode_Utf8(std::span<const std::uint8_t> s) {
-  const std::uint8_t b0 = s[0];
-  if (b0 < 0x80) return {Utf8::Ok, 1, b0};
-  std::size_t length;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    cp = b0 & 0x07;
-  } else {
-    return {Utf8::Invalid, 1, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return {Utf8::NeedMore, 0, 0};
-    const std::uint8_t b = s[i];
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    }
-    if (b < low || b > high) return {Utf8::Invalid, 1, 0};
-    cp = cp << 6 | (b & 0x3F);
-  }
-  return {Utf8::Ok, length, cp};
-}
+using text::Decode_Utf8;
+using text::Utf8Char;
 
 // Parameters of a control sequence: up to 16, each with up to 4
 // colon-separated parts; -1 where a number is left out.
@@ -443,10 +407,10 @@ KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
   if (b == kEsc) return Parse_Escape(s);
   if (b < 0x80) return Give(1, Char_Key(b, {}));
   if (eight_bit_) return Give(1, Eight_Bit_Key(b, false));
-  const Utf8 u = Decode_Utf8(s);
-  if (u.status == Utf8::NeedMore) return More();
+  const Utf8Char u = Decode_Utf8(s);
+  if (u.status == Utf8Char::NeedMore) return More();
   // Not UTF-8: read as Latin-1, as a terminal in an 8-bit locale sends it.
-  if (u.status == Utf8::Invalid) return Give(1, Char_Key(b, {}));
+  if (u.status == Utf8Char::Invalid) return Give(1, Char_Key(b, {}));
   return Give(u.length, Char_Key(u.code_point, {}));
 }
 
@@ -483,9 +447,9 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
     return Give(2, std::move(event));
   }
   if (b >= 0x80) {
-    const Utf8 u = Decode_Utf8(s.subspan(1));
-    if (u.status == Utf8::NeedMore) return More();
-    if (u.status == Utf8::Ok) {
+    const Utf8Char u = Decode_Utf8(s.subspan(1));
+    if (u.status == Utf8Char::NeedMore) return More();
+    if (u.status == Utf8Char::Ok) {
       length = u.length;
       c = u.code_point;
     }
