@@ -14,9 +14,9 @@ constexpr std::uint16_t TextSegment = 0xB800;
 // The image straight into text video memory at B800:0000, all 4000 bytes.
 void Show_History_Screen()
 {
-    platform::Machine& machine = platform::The_Machine();
+    platform::Bus& bus = platform::The_Bus();
     for (std::size_t i = 0; i < HistoryScreen.size(); ++i) {
-        machine.Poke(TextSegment, static_cast<std::uint16_t>(i), HistoryScreen[i]);
+        bus.Poke(TextSegment, static_cast<std::uint16_t>(i), HistoryScreen[i]);
     }
 }
 
@@ -25,7 +25,7 @@ void Set_Cursor_Shape(std::uint16_t shape)
     platform::InterruptRegisters r;
     r.Set_AH(0x01);
     r.CX = shape;
-    platform::The_Machine().Call_Interrupt(0x10, r);
+    platform::The_Bus().Call_Interrupt(0x10, r);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ KeyCode Read_Key_Code() {
 }
 
 bool Detect_Mouse() {
-    platform::Machine& m = platform::The_Machine();
+    platform::Bus& m = platform::The_Bus();
     std::uint16_t offset = m.Peek_Word(0, 0x33 * 4);
     std::uint16_t segment = m.Peek_Word(0, 0x33 * 4 + 2);
     if ((segment == 0 && offset == 0) || m.Peek(segment, offset) == 0xCF) return false;

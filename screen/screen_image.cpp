@@ -5,9 +5,9 @@
 namespace screen {
 
 void Show_Screen_Image(const ScreenImage& image) {
-    platform::Machine& machine = platform::The_Machine();
+    platform::Bus& bus = platform::The_Bus();
     for (std::size_t offset = 0; offset < image.size(); ++offset) {
-        machine.Poke(0xB800, static_cast<std::uint16_t>(offset), image[offset]);
+        bus.Poke(0xB800, static_cast<std::uint16_t>(offset), image[offset]);
     }
 }
 

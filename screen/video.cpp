@@ -42,7 +42,7 @@ std::uint8_t Active_Page() {
 }  // namespace
 
 void Wait_For_Retrace() {
-    platform::Machine& m = platform::The_Machine();
+    platform::Bus& m = platform::The_Bus();
     for (;;) {
         std::uint8_t status = m.Port_In(0x3DA);
         if (status & 0x08) return;
@@ -55,7 +55,7 @@ void Wait_For_Retrace() {
 
 void Store_Cell(std::uint32_t offset, std::uint16_t cell) {
     if (offset >= ScreenBytes) return;
-    platform::Machine& m = platform::The_Machine();
+    platform::Bus& m = platform::The_Bus();
     std::uint32_t at = platform::Linear(ScreenTarget.segment, std::uint16_t(ScreenTarget.offset + offset));
     if (!SnowCheck) {
         m.Write_Word(at, cell);
@@ -167,7 +167,7 @@ void Select_Video_Memory() {
 
 void Video_Start_Up() { Select_Video_Memory(); }
 
-void Call_Interrupt(std::uint8_t int_no, InterruptRegisters& regs) { platform::The_Machine().Call_Interrupt(int_no, regs); }
+void Call_Interrupt(std::uint8_t int_no, InterruptRegisters& regs) { platform::The_Bus().Call_Interrupt(int_no, regs); }
 
 void Move_Cursor(std::uint8_t x, std::uint8_t y) { platform::Go_To_XY(x, y); }
 

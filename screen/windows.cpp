@@ -5,7 +5,7 @@
 
 #include "platform/run_time/console.h"
 #include "platform/run_time/heap.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/bus.h"
 #include "platform/run_time/program.h"
 #include "screen/video.h"
 
@@ -32,7 +32,7 @@ std::uint32_t Screen_Address(std::uint32_t offset) {
 std::int32_t Cell_Offset(int x, int y) { return (std::int32_t(y) - 1) * RowBytes + (std::int32_t(x) - 1) * 2; }
 
 void Copy_From_Screen(std::int32_t offset, std::uint16_t* cells, int count) {
-    platform::Machine& m = platform::The_Machine();
+    platform::Bus& m = platform::The_Bus();
     for (int i = 0; i < count; ++i, offset += 2) {
         if (offset < 0) continue;
         std::uint32_t at = Screen_Address(std::uint32_t(offset));

@@ -25,7 +25,7 @@ const platform::ByteString SystemSetName("SYSTEM");
 // Index and value as one word to the index port: value to the data port.
 void Write_Register(std::uint16_t index_port, std::uint8_t index, std::uint8_t value)
 {
-    platform::The_Machine().Port_Out_Word(index_port, static_cast<std::uint16_t>(value * 256 + index));
+    platform::The_Bus().Port_Out_Word(index_port, static_cast<std::uint16_t>(value * 256 + index));
 }
 
 void Load_Table(const GlyphTable& table)
@@ -40,8 +40,8 @@ void Load_Table(const GlyphTable& table)
 
 void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16)
 {
-    platform::Machine& machine = platform::The_Machine();
-    machine.Disable_Interrupts();
+    platform::Bus& bus = platform::The_Bus();
+    bus.Disable_Interrupts();
     Write_Register(SequencerIndexPort, 0x02, 0x04);  // map mask: plane 2 only
     Write_Register(SequencerIndexPort, 0x04, 0x07);  // memory mode: sequential, odd/even off
     Write_Register(GraphicsIndexPort, 0x04, 0x02);   // read map select: plane 2
@@ -49,14 +49,14 @@ void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16)
     Write_Register(GraphicsIndexPort, 0x06, 0x00);   // miscellaneous: memory at A000:0000
     const std::uint16_t slot = static_cast<std::uint16_t>(code * FontSlotBytes);
     for (int row = 0; row < GlyphBytes; ++row) {
-        machine.Poke(FontSegment, static_cast<std::uint16_t>(slot + row), bitmap16[row]);
+        bus.Poke(FontSegment, static_cast<std::uint16_t>(slot + row), bitmap16[row]);
     }
     Write_Register(SequencerIndexPort, 0x02, 0x03);  // map mask: planes 0 and 1
     Write_Register(SequencerIndexPort, 0x04, 0x03);  // memory mode: odd/even on
     Write_Register(GraphicsIndexPort, 0x04, 0x00);   // read map select: plane 0
     Write_Register(GraphicsIndexPort, 0x05, 0x10);   // graphics mode: odd/even
     Write_Register(GraphicsIndexPort, 0x06, 0x0E);   // miscellaneous: B800:0000, chained, text
-    machine.Enable_Interrupts();
+    bus.Enable_Interrupts();
 }
 
 void Load_Char_Set(const platform::ByteString& name)

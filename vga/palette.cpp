@@ -20,7 +20,7 @@ constexpr std::uint16_t ReadDacBlock = 0x1017;
 constexpr std::uint16_t SetDacBlock = 0x1012;
 constexpr std::uint16_t RegisterCount = 256;
 
-static_assert(platform::Machine::TransferSize >= sizeof(PaletteTable));
+static_assert(platform::Bus::TransferSize >= sizeof(PaletteTable));
 
 void Dac_Block_Call(std::uint16_t function)
 {
@@ -28,9 +28,9 @@ void Dac_Block_Call(std::uint16_t function)
     r.AX = function;
     r.BX = 0;
     r.CX = RegisterCount;
-    r.ES = platform::Machine::TransferSegment;
+    r.ES = platform::Bus::TransferSegment;
     r.DX = 0;
-    platform::The_Machine().Call_Interrupt(0x10, r);
+    platform::The_Bus().Call_Interrupt(0x10, r);
 }
 
 std::uint16_t Sum_Of(const PaletteTable& table)
@@ -47,21 +47,21 @@ void Read_Palette(PaletteTable& table)
     // The table goes into the buffer first, so that a BIOS without the
     // service (an EGA has no DAC) leaves it as it was, as if the BIOS had
     // been handed the table itself.
-    platform::Machine& machine = platform::The_Machine();
+    platform::Bus& bus = platform::The_Bus();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        machine.Poke(platform::Machine::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
+        bus.Poke(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
     }
     Dac_Block_Call(ReadDacBlock);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = machine.Peek(platform::Machine::TransferSegment, static_cast<std::uint16_t>(i));
+        table[i] = bus.Peek(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i));
     }
 }
 
 void Write_Palette(PaletteTable table)
 {
-    platform::Machine& machine = platform::The_Machine();
+    platform::Bus& bus = platform::The_Bus();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        machine.Poke(platform::Machine::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
+        bus.Poke(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
     }
     Dac_Block_Call(SetDacBlock);
 }

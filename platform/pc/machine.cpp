@@ -1,7 +1,8 @@
 // The machine as a whole: its making (ROM, interrupt vectors, BIOS data,
 // the first mode set), the CPU's interrupt dispatch and time.  Each unit
 // of the PC keeps its own file: memory.cpp, ports.cpp, bios_video.cpp,
-// bios_keyboard.cpp, mouse_driver.cpp, speaker.cpp, and the VGA in vga.cpp.
+// bios_keyboard.cpp, keyboard_controller.cpp, mouse_driver.cpp, speaker.cpp,
+// and the VGA in vga.cpp and vga_ports.cpp.
 #include "platform/pc/machine.h"
 
 #include <algorithm>
@@ -35,19 +36,13 @@ void Machine::Reset(const MachineConfig& config) {
     vga_.dac = {};
     vga_.misc_output = Vga::PowerOnMiscOutput;
     vga_.feature_control = 0;
+    vga_.status_reads = 0;
     interrupts_enabled_ = true;
-    break_pending_ = false;
-    host_keys_.clear();
-    keys_dropped_ = 0;
-    beep_ends_us_ = quiet_until_us_ = 0;
-    beeping_ = false;
     empty_polls_ = 0;
-    status_reads_ = 0;
     ++screen_generation_;
-    speaker_hz_ = 0;
-    mouse_ = MouseState{};
-    Install_Vectors();
-    Reset_Bios_Data();
+    Install_Vectors();  // and the mouse driver's start-up
+    keyboard_.Start_Up();
+    speaker_.Start_Up();
     std::uint8_t first = config_.adapter == AdapterKind::Monochrome ? 7 : 3;
     Set_Video_Mode(first);
     if (config_.initial_mode != first) Set_Video_Mode(config_.initial_mode);
@@ -61,23 +56,14 @@ void Machine::Install_Vectors() {
     // No mouse driver: the vector of interrupt 33h is nil.
     Write_Word(0x33 * 4, 0);
     Write_Word(0x33 * 4 + 2, 0);
-    mouse_installed_ = front_end_.Has_Mouse();
-    if (mouse_installed_) {
+    mouse_.Start_Up(front_end_.Has_Mouse());
+    if (mouse_.Installed()) {
         // The driver's entry point: a near jump, anything but an IRET.
         memory_[Linear(MouseDriverSegment, 0)] = 0xEB;
         memory_[Linear(MouseDriverSegment, 1)] = 0xFE;
         Write_Word(0x33 * 4, 0);
         Write_Word(0x33 * 4 + 2, MouseDriverSegment);
     }
-}
-
-void Machine::Reset_Bios_Data() {
-    Write_Word(BdaKeyHead, KeyBufferFirst);
-    Write_Word(BdaKeyTail, KeyBufferFirst);
-    Write_Word(BdaKeyBufferStart, KeyBufferFirst);
-    Write_Word(BdaKeyBufferEnd, KeyBufferLast);
-    Write_Byte(BdaShiftFlags, 0);
-    Write_Byte(BdaBreakFlag, 0);
 }
 
 // ----- CPU -----
@@ -93,12 +79,18 @@ void Machine::Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) {
     }
 }
 
+void Machine::Int_33(InterruptRegisters& r) {
+    // The driver's reads of the buttons take in the host's input first.
+    if (mouse_.Installed() && MouseDriver::Reads_Buttons(r.AX)) Poll_Input();
+    mouse_.Service(r);
+}
+
 // ----- time -----
 
 void Machine::Delay_Us(std::uint64_t us) {
     empty_polls_ = 0;
     front_end_.Delay(*this, us);
-    Fill_Bios_Buffer();
+    keyboard_.Fill_Bios_Buffer();
 }
 
 }  // namespace platform

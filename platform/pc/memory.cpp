@@ -59,11 +59,11 @@ void Machine::Write_Byte(std::uint32_t linear, std::uint8_t value) {
     memory_[linear] = value;
 }
 
-std::uint16_t Machine::Read_Word(std::uint32_t linear) const {
+std::uint16_t Bus::Read_Word(std::uint32_t linear) const {
     return std::uint16_t(Read_Byte(linear) | (Read_Byte(linear + 1) << 8));
 }
 
-void Machine::Write_Word(std::uint32_t linear, std::uint16_t value) {
+void Bus::Write_Word(std::uint32_t linear, std::uint16_t value) {
     Write_Byte(linear, value & 0xFF);
     Write_Byte(linear + 1, value >> 8);
 }

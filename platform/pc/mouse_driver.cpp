@@ -1,71 +1,72 @@
 // The mouse driver (int 33h): position in mouse pixels, 8 a text cell,
 // buttons as held state and press counts.
-#include "platform/pc/machine.h"
+#include "platform/pc/mouse_driver.h"
 
 #include <algorithm>
 
 namespace platform {
 
-void Machine::Mouse_Move_To(int x, int y) {
-    mouse_.x = std::clamp(x, 0, MouseWidth - 1);
-    mouse_.y = std::clamp(y, 0, MouseHeight - 1);
+void MouseDriver::Start_Up(bool installed) {
+    *this = MouseDriver{};
+    installed_ = installed;
 }
 
-void Machine::Mouse_Move_By(int dx, int dy) { Mouse_Move_To(mouse_.x + dx, mouse_.y + dy); }
-
-void Machine::Mouse_Buttons(bool left, bool right) {
-    if (left && !mouse_.left) {
-        ++mouse_.presses[0];
-        mouse_.unread_press[0] = true;
-        mouse_.press_x[0] = mouse_.x;
-        mouse_.press_y[0] = mouse_.y;
-    }
-    if (right && !mouse_.right) {
-        ++mouse_.presses[1];
-        mouse_.unread_press[1] = true;
-        mouse_.press_x[1] = mouse_.x;
-        mouse_.press_y[1] = mouse_.y;
-    }
-    mouse_.left = left;
-    mouse_.right = right;
+void MouseDriver::Move_To(int x, int y) {
+    x_ = std::clamp(x, 0, Width - 1);
+    y_ = std::clamp(y, 0, Height - 1);
 }
 
-std::uint16_t Machine::Read_Mouse_Buttons() {
+void MouseDriver::Set_Buttons(bool left, bool right) {
+    if (left && !left_) {
+        ++presses_[0];
+        unread_press_[0] = true;
+        press_x_[0] = x_;
+        press_y_[0] = y_;
+    }
+    if (right && !right_) {
+        ++presses_[1];
+        unread_press_[1] = true;
+        press_x_[1] = x_;
+        press_y_[1] = y_;
+    }
+    left_ = left;
+    right_ = right;
+}
+
+std::uint16_t MouseDriver::Read_Buttons() {
     // A button pressed and released again between two reads (a quick click
     // whose press and release came in together) is read once as held.
-    bool left = mouse_.left || mouse_.unread_press[0], right = mouse_.right || mouse_.unread_press[1];
-    mouse_.unread_press[0] = mouse_.unread_press[1] = false;
+    bool left = left_ || unread_press_[0], right = right_ || unread_press_[1];
+    unread_press_[0] = unread_press_[1] = false;
     return std::uint16_t((left ? 1 : 0) | (right ? 2 : 0));
 }
 
-void Machine::Int_33(InterruptRegisters& r) {
-    if (!mouse_installed_) return;
+void MouseDriver::Service(InterruptRegisters& r) {
+    if (!installed_) return;
     switch (r.AX) {
         case 0x0000:
-            mouse_.x = MouseWidth / 2;
-            mouse_.y = MouseHeight / 2;
-            mouse_.presses[0] = mouse_.presses[1] = 0;
-            mouse_.unread_press[0] = mouse_.unread_press[1] = false;
+            x_ = Width / 2;
+            y_ = Height / 2;
+            presses_[0] = presses_[1] = 0;
+            unread_press_[0] = unread_press_[1] = false;
             r.AX = 0xFFFF;
             r.BX = 2;
             break;
         case 0x0003:
-            Poll_Input();
-            r.BX = Read_Mouse_Buttons();
-            r.CX = std::uint16_t(mouse_.x);
-            r.DX = std::uint16_t(mouse_.y);
+            r.BX = Read_Buttons();
+            r.CX = std::uint16_t(x_);
+            r.DX = std::uint16_t(y_);
             break;
         case 0x0004:
-            Mouse_Move_To(static_cast<std::int16_t>(r.CX), static_cast<std::int16_t>(r.DX));
+            Move_To(static_cast<std::int16_t>(r.CX), static_cast<std::int16_t>(r.DX));
             break;
         case 0x0005: {
-            Poll_Input();
             int button = r.BX == 1 ? 1 : 0;
-            r.AX = Read_Mouse_Buttons();
-            r.BX = mouse_.presses[button];
-            r.CX = std::uint16_t(mouse_.press_x[button]);
-            r.DX = std::uint16_t(mouse_.press_y[button]);
-            mouse_.presses[button] = 0;
+            r.AX = Read_Buttons();
+            r.BX = presses_[button];
+            r.CX = std::uint16_t(press_x_[button]);
+            r.DX = std::uint16_t(press_y_[button]);
+            presses_[button] = 0;
             break;
         }
         default: break;

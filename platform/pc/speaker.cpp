@@ -1,16 +1,16 @@
-// The PC speaker: a tone of a given frequency until silenced, played by the
-// front end.
+// The PC speaker as the machine drives it: the unit keeps the tone, the
+// host plays it.
 #include "platform/pc/machine.h"
 
 namespace platform {
 
 void Machine::Speaker_On(unsigned hz) {
-    speaker_hz_ = hz;
+    speaker_.On(hz);
     front_end_.Tone(hz);
 }
 
 void Machine::Speaker_Off() {
-    speaker_hz_ = 0;
+    speaker_.Off();
     front_end_.Tone(0);
 }
 

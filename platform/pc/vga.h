@@ -82,6 +82,20 @@ struct Vga {
     void Write(std::uint32_t linear, std::uint8_t value);
     std::uint8_t Read(std::uint32_t linear) const;
 
+    // The ports: the registers as the CPU reaches them, index and data
+    // pairs, the DAC's read and write cursors, the attribute flip-flop.  A
+    // write to a port that is not the VGA's returns false.  Reads of a port
+    // that is not its give FFh; input status register 1 (3BAh, 3DAh) is
+    // read with Read_Status.
+    bool Port_Out(std::uint16_t port, std::uint8_t value);
+    std::uint8_t Port_In(std::uint16_t port);
+    // Input status register 1 at Now_Us: the blanking and vertical retrace
+    // bits of the 70 Hz frame.  A read resets the attribute flip-flop.
+    std::uint8_t Read_Status(std::uint64_t now_us);
+    // Reads of the status register so far (each takes a microsecond of its
+    // own).
+    std::uint64_t status_reads = 0;
+
     // Text cell i as displayed (character in plane 0, attribute in plane 1).
     std::uint8_t Cell_Character(std::uint32_t i) const { return planes[0][(2 * i) & 0xFFFF]; }
     std::uint8_t Cell_Attribute(std::uint32_t i) const { return planes[1][(2 * i) & 0xFFFF]; }

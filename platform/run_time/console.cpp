@@ -15,13 +15,13 @@ struct ConsoleState {
 };
 ConsoleState console;
 
-std::uint32_t Text_Base() { return The_Machine().Video_Mode() == 7 ? 0xB0000 : 0xB8000; }
+std::uint32_t Text_Base() { return The_Bus().Video_Mode() == 7 ? 0xB0000 : 0xB8000; }
 
 void Read_Bios_Cursor(int& column, int& row) {
     InterruptRegisters r;
     r.AX = 0x0300;
     r.BX = 0;
-    The_Machine().Call_Interrupt(0x10, r);
+    The_Bus().Call_Interrupt(0x10, r);
     column = r.DL();
     row = r.DH();
 }
@@ -31,7 +31,7 @@ void Set_Bios_Cursor(int column, int row) {
     r.AX = 0x0200;
     r.BX = 0;
     r.DX = std::uint16_t((row << 8) | column);
-    The_Machine().Call_Interrupt(0x10, r);
+    The_Bus().Call_Interrupt(0x10, r);
 }
 
 // Scrolls the window up by Lines in the console attribute; 0 blanks it.
@@ -41,12 +41,12 @@ void Scroll_Window_Up(std::uint8_t lines) {
     r.BX = std::uint16_t(console.attribute << 8);
     r.CX = std::uint16_t((console.window_top << 8) | console.window_left);
     r.DX = std::uint16_t((console.window_bottom << 8) | console.window_right);
-    The_Machine().Call_Interrupt(0x10, r);
+    The_Bus().Call_Interrupt(0x10, r);
 }
 
 // Ctrl-Break takes effect at the next console read or write.
 void Check_Break() {
-    Machine& m = The_Machine();
+    Bus& m = The_Bus();
     if (!console.break_checking || !m.Break_Pending()) return;
     m.Clear_Break();
     m.Flush_Keyboard();
@@ -58,7 +58,7 @@ void Check_Break() {
 }
 
 void Put_Character(std::uint8_t ch, int& column, int& row) {
-    Machine& m = The_Machine();
+    Bus& m = The_Bus();
     auto next_line = [&] {
         if (row >= console.window_bottom) Scroll_Window_Up(1);
         else ++row;
@@ -80,7 +80,7 @@ void Put_Character(std::uint8_t ch, int& column, int& row) {
 
 void Console_Start_Up() {
     console = ConsoleState{};
-    Machine& m = The_Machine();
+    Bus& m = The_Bus();
     InterruptRegisters r;
     r.AX = 0x0F00;
     m.Call_Interrupt(0x10, r);
@@ -96,7 +96,13 @@ void Console_Start_Up() {
     console.attribute = r.AH() & 0x7F;
     // The window is the whole screen: as many rows as an EGA or VGA BIOS
     // says it shows (its last row at 0040:0084), 25 on the older adapters.
-    bool ega_or_vga = m.Adapter() == AdapterKind::Vga || m.Adapter() == AdapterKind::Ega;
+    // An EGA or VGA BIOS answers the EGA information call; an older one
+    // leaves BL as it was.
+    r = {};
+    r.AX = 0x1200;
+    r.BX = 0x0010;
+    m.Call_Interrupt(0x10, r);
+    bool ega_or_vga = r.BL() != 0x10;
     std::uint8_t last_row = m.Peek(0x40, 0x84);
     console.window_bottom = ega_or_vga && last_row ? last_row : 24;
 }
@@ -149,28 +155,28 @@ void Write_Line(std::string_view text) {
     Write_Line_End();
 }
 
-void Delay(unsigned milliseconds) { The_Machine().Delay_Us(std::uint64_t(milliseconds) * 1000); }
+void Delay(unsigned milliseconds) { The_Bus().Delay_Us(std::uint64_t(milliseconds) * 1000); }
 
 bool Key_Pressed() {
     Check_Break();
-    Check_Door_Time(The_Machine().Now_Us());
+    Check_Door_Time(The_Bus().Now_Us());
     if (console.scan_pending) return true;
     InterruptRegisters r;
     r.AX = 0x0100;
-    The_Machine().Call_Interrupt(0x16, r);
+    The_Bus().Call_Interrupt(0x16, r);
     return !r.Zero();
 }
 
 std::uint8_t Read_Key() {
     Check_Break();
-    Check_Door_Time(The_Machine().Now_Us());
+    Check_Door_Time(The_Bus().Now_Us());
     if (console.scan_pending) {
         console.scan_pending = false;
         return console.pending_scan;
     }
     InterruptRegisters r;
     r.AX = 0x0000;
-    The_Machine().Call_Interrupt(0x16, r);
+    The_Bus().Call_Interrupt(0x16, r);
     Check_Break();
     if (r.AL() == 0) {
         console.pending_scan = r.AH();
@@ -179,8 +185,8 @@ std::uint8_t Read_Key() {
     return r.AL();
 }
 
-void Sound(unsigned hz) { The_Machine().Speaker_On(hz); }
-void No_Sound() { The_Machine().Speaker_Off(); }
+void Sound(unsigned hz) { The_Bus().Speaker_On(hz); }
+void No_Sound() { The_Bus().Speaker_Off(); }
 void Set_Break_Checking(bool on) { console.break_checking = on; }
 bool Break_Checking() { return console.break_checking; }
 

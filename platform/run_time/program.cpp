@@ -19,6 +19,7 @@ UnsavedInputProbe::~UnsavedInputProbe() { unsaved_probe = outer_; }
 
 bool Holds_Unsaved_Input() { return unsaved_probe && unsaved_probe->probe_(); }
 
+Bus& The_Bus() { return *running; }
 Machine& The_Machine() { return *running; }
 bool Machine_Running() { return running != nullptr; }
 

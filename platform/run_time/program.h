@@ -30,7 +30,12 @@ ProgramResult Run_Program(Host& front_end, const MachineConfig& config, const st
 // (for running many programs one after another).
 ProgramResult Run_Program(Machine& machine, const MachineConfig& config, const std::function<void()>& main);
 
-// The machine of the running program.
+// The running program's machine as the program sees it: memory, ports,
+// interrupts.  The program's own code and the run time reach the PC only
+// through this.
+Bus& The_Bus();
+// The same machine as its host sees it (typing keys, the display, the
+// mouse, the speaker): for front ends and tests, not for the program.
 Machine& The_Machine();
 bool Machine_Running();
 

@@ -285,9 +285,11 @@ struct SaveFaults {
                     break;
                 }
                 case SaveFault::ReadOnlyFile: {
-                    what = "earlier\r\n";
-                    std::ofstream(name, std::ios::binary) << what;
+                    std::ofstream(name, std::ios::binary) << "earlier\r\n";
                     made = ::chmod(name.c_str(), 0444) == 0;
+                    // On a full disk the file may hold less than was written:
+                    // what it holds is what must stay.
+                    what = Contents_Of(name);
                     break;
                 }
                 default: break;
