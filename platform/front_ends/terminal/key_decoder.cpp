@@ -1,5 +1,7 @@
 // Terminal input decoding: escape sequences, UTF-8 text and control bytes
 // turned into BIOS key words, Ctrl-Break, mouse reports and query replies.
+// This file reads the bytes; the keys its sequences stand for are the
+// tables below, and what those keys are on the PC comes from key_mapping.
 #include "platform/front_ends/terminal/key_decoder.h"
 
 #include <algorithm>
