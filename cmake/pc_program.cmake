@@ -38,6 +38,12 @@ function(add_pc_program name)
     return()
   endif()
   target_link_libraries(${name} PRIVATE ${PC_LIBRARIES} terminal_entry)
+  # The terminal programs' Release builds carry the C++ library's code they
+  # use rather than mapping all of it: about 1 MB less resident.  (The
+  # window's keeps the shared one, which the libraries SDL loads may share.)
+  if(NOT APPLY_SANITIZE AND NOT APPLY_FUZZ)
+    target_link_options(${name} PRIVATE "$<$<CONFIG:Release,MinSizeRel,RelWithDebInfo>:-static-libstdc++;-static-libgcc>")
+  endif()
 
   if(TARGET window_entry)
     add_executable(${name}-vga ${PC_SOURCES})

@@ -1,5 +1,6 @@
 #include "screen_file.h"
 
+#include <array>
 #include <cstdio>
 #include <istream>
 #include <map>
@@ -227,30 +228,37 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
 
 std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
 {
+    // The legend's letters are printable ASCII: looked up in a table, not
+    // the map, for each of the 2000 cells.
+    std::array<int, 0x80> legend;
+    legend.fill(-1);
+    for (const auto& [letter, entry] : file.legend) {
+        legend[letter] = entry.value;
+    }
     for (int y = 0; y < Rows; ++y) {
         const GridRow& chars = file.characters[static_cast<std::size_t>(y)];
         const GridRow& colours = file.colours[static_cast<std::size_t>(y)];
         for (int x = 0; x < Columns; ++x) {
             char32_t cp = chars.cells[static_cast<std::size_t>(x)];
             std::uint8_t code = 0;
-            if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
-                code = alias->second.value;
-            } else if (auto mapped = platform::text::Unicode_To_Cp437(cp)) {
+            // (An alias is never a character of code page 437.)
+            if (auto mapped = platform::text::Unicode_To_Cp437(cp)) {
                 code = *mapped;
+            } else if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
+                code = alias->second.value;
             } else {
                 return Failure{chars.line, describe(cp) + " in column " + std::to_string(x + 1) +
                                                " has no code page 437 code and no [glyphs] alias"};
             }
             char32_t letter = colours.cells[static_cast<std::size_t>(x)];
-            auto attr = file.legend.find(letter);
-            if (attr == file.legend.end()) {
+            if (letter >= legend.size() || legend[letter] < 0) {
                 return Failure{colours.line, "unknown colour letter " + describe(letter) +
                                                  " in column " + std::to_string(x + 1) +
                                                  " (not in [legend])"};
             }
             std::size_t at = static_cast<std::size_t>((y * Columns + x) * 2);
             image[at] = code;
-            image[at + 1] = attr->second.value;
+            image[at + 1] = static_cast<std::uint8_t>(legend[letter]);
         }
     }
     return std::nullopt;

@@ -9,6 +9,8 @@
 // what its host does with it (typing keys, moving the mouse, drawing the
 // adapter) is not here.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/pc/interrupt_registers.h"
 
@@ -71,6 +73,12 @@ public:
     virtual bool Break_Pending() const = 0;
     virtual void Clear_Break() = 0;
     virtual void Flush_Keyboard() = 0;
+
+    // ----- the host's file names -----
+    // How the host spells PC character Code in its file names, where it
+    // spells them in a codeset of its own (empty: left out); nothing where
+    // its names are UTF-8.
+    virtual std::optional<std::string_view> File_Name_Spelling(std::uint8_t code) const = 0;
 
 protected:
     Bus() = default;

@@ -7,6 +7,8 @@
 // state straight from the machine's VGA (see text_frame.h).  Declared here,
 // below the front ends, so that the PC includes nothing above it.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -41,6 +43,13 @@ public:
 
     // The speaker: a tone of Hz, or silence for 0.
     virtual void Tone(unsigned hz) = 0;
+
+    // How the host's file names spell the code page 437 character Code
+    // (80h..FFh, and the pictures of 01h..1Fh and 7Fh): its bytes in the
+    // codeset the user's file names are in, empty where that codeset cannot
+    // hold it (the character is then left out of the name, as a DOS name
+    // leaves out what it cannot hold).  Nothing: the names are UTF-8.
+    virtual std::optional<std::string_view> File_Name_Spelling(std::uint8_t /*code*/) const { return std::nullopt; }
 
     // A DAC block write happened (a fade step).
     virtual void Palette_Written(Machine&) {}

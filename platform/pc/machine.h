@@ -72,6 +72,9 @@ public:
     bool Break_Pending() const override { return keyboard_.Break_Pending(); }
     void Clear_Break() override { keyboard_.Clear_Break(); }
     void Flush_Keyboard() override { keyboard_.Flush(); }
+    std::optional<std::string_view> File_Name_Spelling(std::uint8_t code) const override {
+        return front_end_.File_Name_Spelling(code);
+    }
 
     // ===== the host's face =====
     // ----- the screen, for front ends and tests -----

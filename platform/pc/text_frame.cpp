@@ -16,15 +16,24 @@ TextFrame Draw_Text_Frame(const Vga& vga) {
     bool blink_enabled = vga.attr.Blink_Enabled();
     std::array<Rgb, 16> colours;
     for (std::uint8_t c = 0; c < 16; ++c) colours[c] = Attribute_Colour(vga, c);
+    // Read straight from the planes (as Cell_Character and Cell_Attribute
+    // do): this runs for every cell of every frame.
+    const std::uint8_t* const characters = vga.planes[0].data();
+    const std::uint8_t* const attributes = vga.planes[1].data();
     for (int i = 0; i < TextFrame::Columns * TextFrame::Rows; ++i) {
         FrameCell& cell = frame.cells[i];
-        cell.character = vga.Cell_Character(start + i);
-        cell.attribute = vga.Cell_Attribute(start + i);
+        const std::uint32_t at = (2 * (start + std::uint32_t(i))) & 0xFFFF;
+        cell.character = characters[at];
+        cell.attribute = attributes[at];
         cell.foreground = cell.attribute & 0x0F;
         cell.background = (cell.attribute >> 4) & (blink_enabled ? 0x07 : 0x0F);
         cell.blink = blink_enabled && (cell.attribute & 0x80);
-        cell.fg = colours[cell.foreground];
-        cell.bg = colours[cell.background];
+        // Channel by channel: a copy of the three-byte colour is a call
+        // to the sanitizers' memcpy in their builds, twice a cell.
+        const Rgb& fg = colours[cell.foreground];
+        const Rgb& bg = colours[cell.background];
+        cell.fg.r = fg.r, cell.fg.g = fg.g, cell.fg.b = fg.b;
+        cell.bg.r = bg.r, cell.bg.g = bg.g, cell.bg.b = bg.b;
     }
     frame.cell_height = (vga.crtc.reg[0x09] & 0x1F) + 1;
     int address = int(vga.crtc.Cursor_Address()) - int(start);

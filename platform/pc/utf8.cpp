@@ -42,6 +42,7 @@ Utf8Char Decode_Utf8(std::string_view s) {
 
 std::optional<std::u32string> Decode_Utf8_Text(std::string_view text, std::size_t* bad_at) {
     std::u32string out;
+    out.reserve(text.size());  // never more characters than bytes
     for (std::size_t i = 0; i < text.size();) {
         const Utf8Char c = Decode_Utf8(text.substr(i));
         if (c.status != Utf8Char::Ok) {

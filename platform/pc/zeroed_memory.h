@@ -1,11 +1,29 @@
 #pragma once
 // Memory that starts as zeros without being written: taken from the
-// system's zero pages (calloc of a large block maps fresh pages), so that
-// what the program never touches is never made resident.
+// system's zero pages (an anonymous mapping of its own), so that what the
+// program never touches is never made resident.  Not through malloc: a
+// large block it gives back would raise its threshold for mapping blocks
+// of their own, and the next such block would come from its heap, cleared
+// by writing.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+// Under AddressSanitizer from calloc all the same, whose blocks it guards
+// against a reach past their end.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_ZEROED_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATFORM_ZEROED_UNDER_ASAN 1
+#endif
+#if defined(__unix__) && !defined(__EMSCRIPTEN__) && !defined(PLATFORM_ZEROED_UNDER_ASAN)
+#include <sys/mman.h>
+#define PLATFORM_ZEROED_BY_MMAP 1
+#endif
 
 namespace platform {
 
@@ -20,12 +38,12 @@ public:
         if (this != &other) std::memcpy(data_, other.data_, count_ * sizeof(T));
         return *this;
     }
-    ~ZeroedArray() { std::free(data_); }
+    ~ZeroedArray() { Release(data_, count_); }
 
     // Zeros again, as fresh pages from the system rather than written ones.
     void Clear() {
         T* fresh = Allocate(count_);
-        std::free(data_);
+        Release(data_, count_);
         data_ = fresh;
     }
 
@@ -37,10 +55,24 @@ public:
     T& operator[](std::size_t i) const { return data_[i]; }
 
 private:
+    static std::size_t Bytes(std::size_t count) { return count ? count * sizeof(T) : 1; }
     static T* Allocate(std::size_t count) {
-        void* p = std::calloc(count, sizeof(T));
+#ifdef PLATFORM_ZEROED_BY_MMAP
+        void* p = ::mmap(nullptr, Bytes(count), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#else
+        void* p = std::calloc(count ? count : 1, sizeof(T));
         if (!p) throw std::bad_alloc();
+#endif
         return static_cast<T*>(p);
+    }
+    static void Release(T* data, std::size_t count) {
+#ifdef PLATFORM_ZEROED_BY_MMAP
+        ::munmap(data, Bytes(count));
+#else
+        (void)count;
+        std::free(data);
+#endif
     }
     std::size_t count_;
     T* data_;

@@ -47,7 +47,8 @@ std::string Text(std::string_view line) {
         if (out.size() >= 80) break;
         out += c;
     }
-    return out;
+    // What was cut short ends in no blank either.
+    return std::string(Trimmed(out));
 }
 
 struct Session {

@@ -1,8 +1,10 @@
 #include "platform/run_time/heap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "platform/run_time/run_time_error.h"
 
@@ -12,8 +14,13 @@ namespace {
 // Blocks are handed out in 8-byte granules from one arena.
 constexpr std::size_t Granule = 8;
 
+struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 struct HeapState {
-    std::unique_ptr<std::uint8_t[]> arena;
+    // Zeros from calloc: the pages a program never uses are never touched.
+    std::unique_ptr<std::uint8_t[], Free> arena;
     std::size_t capacity = 0;
     std::map<std::size_t, std::size_t> free_blocks;  // offset -> size
 };
@@ -24,7 +31,8 @@ std::size_t Round_Up(std::size_t size) { return (size + Granule - 1) / Granule *
 
 void Heap_Start_Up(std::size_t capacity) {
     heap.capacity = capacity / Granule * Granule;
-    heap.arena.reset(new std::uint8_t[heap.capacity ? heap.capacity : 1]());
+    heap.arena.reset(static_cast<std::uint8_t*>(std::calloc(heap.capacity ? heap.capacity : 1, 1)));
+    if (!heap.arena) throw std::bad_alloc();
     heap.free_blocks.clear();
     if (heap.capacity) heap.free_blocks[0] = heap.capacity;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/run_time/door.h"
+#include "platform/run_time/program.h"
 #include "platform/run_time/run_time_error.h"
 #include "platform/pc/text_codec.h"
 
@@ -177,6 +178,10 @@ std::string Host_File_Name(const ByteString& name) {
     // UTF-8, so that a handle with an umlaut gives a file it can show.  The
     // codes below 20h and 7Fh are the PC's pictures (7Fh the house a typed
     // Ctrl-Backspace shows), never control characters in a host name.
+    // Where the host's names are in another codeset (a Latin-1 locale, say)
+    // the host spells each character in that codeset, and leaves out what
+    // it cannot hold.
+    const Bus* bus = Machine_Running() ? &The_Bus() : nullptr;
     std::string host;
     for (std::size_t i = 1; i <= name.Length(); ++i) {
         std::uint8_t c = name.At(i);
@@ -184,6 +189,11 @@ std::string Host_File_Name(const ByteString& name) {
             host.push_back(char(c));
             continue;
         }
+        if (bus)
+            if (auto spelling = bus->File_Name_Spelling(c)) {
+                host.append(*spelling);
+                continue;
+            }
         text::Append_Utf8(host, text::Cp437_To_Unicode(c));
     }
     return host;

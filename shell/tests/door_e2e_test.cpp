@@ -35,7 +35,7 @@ const std::string FormPrompt = "[ESC] QUiT TO MAiN";
 constexpr int SocketFd = 7;
 
 // SyncTERM's bytes for keys.
-const std::string Home = "\x1b[H", End = "\x1b[K", Del = "\x7f", F10 = "\x1b[21~", CtrlX = "\x18";
+const std::string Home = "\x1b[H", End = "\x1b[K", Del = "\x7f", Ins = "\x1b[@", F10 = "\x1b[21~", CtrlX = "\x18";
 
 std::string Read_File(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -116,6 +116,8 @@ public:
 
     Cp437ScreenModel& Screen() { return model_; }
     const std::string& Received() const { return received_; }
+    // Telnet commands the program sent (an FFh not doubled would be one).
+    int Telnet_Commands() const { return telnet_commands_; }
 
     // Reads what came, up to Ms, into the screen, and answers its queries.
     void Pump(int ms) {
@@ -293,7 +295,12 @@ TEST_F(Door, TelnetFramingBothWaysOverTcp) {
     // and as CR LF; FFh comes doubled.
     call.Send_Raw(std::string("\xff\xfb\x01" "C" "\xff\xfa\x18\x00" "ANSI\xff\xf0", 14));
     ASSERT_TRUE(call.Wait_For_Text(FormPrompt)) << call.Screen().Text();
-    call.Send_Raw(std::string("Tel\xff\xff" "n\xff\xf1" "et\r\x00" "Real Name\r\n", 23) + F10);
+    call.Send_Raw(std::string("Tel\xff\xff" "n\xff\xf1" "et", 10));
+    // The typed FFh is shown in its field, sent as FFh FFh: no telnet
+    // command came from the program.
+    ASSERT_TRUE(call.Wait_For_Text("Tel\xff" "net")) << call.Screen().Row(8);
+    EXPECT_EQ(call.Telnet_Commands(), 0);
+    call.Send_Raw(std::string("\r\x00" "Real Name\r\n", 13) + F10);
     fs::path saved_file;
     ASSERT_TRUE(call.Wait_For([&] {
         for (const auto& entry : fs::directory_iterator(folder_))
@@ -302,6 +309,27 @@ TEST_F(Door, TelnetFramingBothWaysOverTcp) {
     })) << call.Screen().Text();
     std::string saved = Read_File(saved_file);
     EXPECT_EQ(saved.substr(0, 20), "Tel\xff" "net\r\nReal Name\r\n");
+}
+
+// The member form's labels hold a hard blank, code FFh: on a telnet
+// connection it goes out doubled and shows as the one cell.
+TEST_F(Door, AHardBlankOfTheScreenGoesOutAsFfFf) {
+    DoorCall call(folder_, {});
+    ASSERT_TRUE(call.Wait_For([&] { return Menu_In_Place(call.Screen()); }, 15000)) << call.Screen().Text();
+    call.Send("M");
+    ASSERT_TRUE(call.Wait_For_Text(FormPrompt)) << call.Screen().Text();
+    ASSERT_TRUE(call.Wait_For([&] { return call.Screen().At(23, 20).code == 0xFF; })) << call.Screen().Row(20);
+    EXPECT_NE(call.Received().find("\xff\xff"), std::string::npos);
+    EXPECT_EQ(call.Telnet_Commands(), 0);
+}
+
+// SyncTERM's Ins (CSI @) switches the field from inserting to overwriting.
+TEST_F(Door, SyncTermsInsSwitchesToOverwriting) {
+    DoorCall call(folder_, {});
+    Fill_Coder(call, "abcd" + Home + Ins + "Z" + F10);
+    ASSERT_TRUE(call.Wait_For([&] { return fs::exists(folder_ / "Zbcd-cod.zor") && Menu_In_Place(call.Screen()); }))
+        << call.Screen().Text();
+    EXPECT_EQ(Read_File(folder_ / "Zbcd-cod.zor").substr(0, 6), "Zbcd\r\n");
 }
 
 TEST_F(Door, TwoCallersWithTheSameFirstFourLettersKeepBothApplications) {

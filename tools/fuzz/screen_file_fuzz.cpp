@@ -10,8 +10,8 @@
 // - no table comes from a file that does not say exactly that table: a
 //   screen read is written back as a screen file and must read back the
 //   same, and so must any screen made of the input's bytes.
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +25,11 @@ namespace {
 using generator::ScreenCells;
 using reader_fuzz::Fail;
 
+// The checking code gets no coverage hooks: only the reader's paths are
+// worth the fuzzer's attention, and writing a whole screen back for every
+// input cost nearly as much as reading it.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 const std::string kPath = "fuzz.screen";
 
 std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
@@ -36,14 +41,14 @@ std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
 // glyph, or as an alias in the private use area where the glyph does not
 // read back as that code. Nothing when the image has more attributes than
 // there are colour letters.
-std::optional<std::string> Write_Screen(const ScreenCells& image) {
-    std::map<std::uint8_t, char> letters;
+NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
+    std::array<char, 256> letters{};  // 0: no letter yet
     char next = '!';
     std::string legend = "[legend]\n", glyphs = "[glyphs]\n";
     bool aliases[256] = {};
     for (std::size_t i = 0; i < image.size(); i += 2) {
         const std::uint8_t attribute = image[i + 1];
-        if (!letters.count(attribute)) {
+        if (!letters[attribute]) {
             if (next > '~') return std::nullopt;
             letters[attribute] = next;
             char hex[16];
@@ -62,6 +67,8 @@ std::optional<std::string> Write_Screen(const ScreenCells& image) {
         }
     }
     std::string characters = "[characters]\n", colours = "[colours]\n";
+    characters.reserve(25 * (80 * 3 + 3));
+    colours.reserve(25 * (80 + 16));
     for (int y = 0; y < 25; ++y) {
         characters += '|';
         colours += '|';
@@ -78,7 +85,7 @@ std::optional<std::string> Write_Screen(const ScreenCells& image) {
     return "; written back\n" + colours + glyphs + "\n; and\n" + characters + legend;
 }
 
-void Check_Round_Trip(const ScreenCells& image, const char* what) {
+NO_COVERAGE void Check_Round_Trip(const ScreenCells& image, const char* what) {
     const std::optional<std::string> text = Write_Screen(image);
     if (!text) return;
     std::string error;
@@ -87,8 +94,9 @@ void Check_Round_Trip(const ScreenCells& image, const char* what) {
     if (*again != image) Fail(std::string(what) + " written back reads as another screen", *text);
 }
 
-std::string With_Crlf(const std::string& text) {
+NO_COVERAGE std::string With_Crlf(const std::string& text) {
     std::string out;
+    out.reserve(text.size() * 2);
     for (char c : text) {
         if (c == '\n') out += '\r';
         out += c;

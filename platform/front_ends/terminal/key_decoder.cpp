@@ -71,7 +71,7 @@ std::string Describe(const InputEvent& event) {
       return text;
     case EventKind::Reply: {
       static constexpr const char* kNames[] = {"KeyboardFlags", "DeviceAttributes", "CursorPosition",
-                                               "WindowSize", "SecondaryAttributes", "CursorStyle",
+                                               "WindowSize", "SecondaryAttributes", "CursorStyle", "ColourCount", "PaletteEntry",
                                                "CtermAttributes", "CtermCapabilities"};
       std::string out = std::string("Reply ") + kNames[static_cast<int>(event.reply)];
       for (std::size_t i = 0; i < event.numbers.size(); ++i) {
@@ -275,7 +275,7 @@ void KeyDecoder::Decode(bool timed_out) {
     pos += std::max<std::size_t>(step.used, 1);
     if (step.starts_skipping) skipping_ = true;
     if (step.takes_cursor_report) --cursor_reports_expected_;
-    if (step.takes_style_report) --style_reports_expected_;
+    if (step.takes_status_report) --status_reports_expected_;
     if (step.event) {
       if (step.event->kind == EventKind::Mouse) mouse_ = step.event->mouse;
       events_.push_back(std::move(*step.event));
@@ -330,8 +330,10 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   const std::uint8_t b = s[1];
   if (b == '[') return Parse_Control_Sequence(s, 2, false);
   if (b == 'O') return Parse_Ss3(s, 2, false);
-  if (b == 'P' && style_reports_expected_ > 0)
+  if (b == 'P' && status_reports_expected_ > 0)
     if (auto step = Parse_Status_String(s)) return *step;
+  if (b == ']' && status_reports_expected_ > 0)
+    if (auto step = Parse_Palette_Report(s)) return *step;
   if (b == kEsc) {
     // ESC before a key's sequence is Alt (rxvt); otherwise the first ESC
     // is an Esc of its own.
@@ -370,17 +372,56 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
   return Give(1 + length, std::move(event));
 }
 
+namespace {
+// The text of a capability answer's hex digits ("323536" is "256");
+// nothing where they are not pairs of hex digits.
+std::optional<std::string> From_Hex(std::string_view hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int value = 0;
+    for (char c : hex.substr(i, 2)) {
+      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + digit;
+    }
+    text += char(value);
+  }
+  return text;
+}
+
+// The colour count of an XTGETTCAP answer's text, "name=value" in hex, for
+// "colors" (or termcap's "Co"); nothing for another capability.
+std::vector<int> Colour_Count(std::string_view text) {
+  std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return {};
+  auto name = From_Hex(text.substr(0, equals));
+  auto value = From_Hex(text.substr(equals + 1));
+  if (!name || !value || (*name != "colors" && *name != "Co") || value->empty() || value->size() > 9) return {};
+  int count = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return {};
+    count = count * 10 + (c - '0');
+  }
+  return {count};
+}
+}  // namespace
+
 // DCS 1 $ r Ps SP q ST (a valid request: the cursor style Ps) or
-// DCS 0 $ r ST (not known), ST being ESC \ or BEL.
+// DCS 0 $ r ST (not known); DCS 1 + r name = value ST (a capability, in
+// hex) or DCS 0 + r ST; ST being ESC \ or BEL.
 std::optional<KeyDecoder::Step> KeyDecoder::Parse_Status_String(std::span<const std::uint8_t> s) const {
   static constexpr std::string_view kHead = "\x1bP?$r";
   std::size_t i = 0;
   for (; i < kHead.size(); ++i) {
     if (i >= s.size()) return More();
-    const bool fits = kHead[i] == '?' ? (s[i] == '0' || s[i] == '1') : s[i] == std::uint8_t(kHead[i]);
+    const bool fits = kHead[i] == '?'   ? (s[i] == '0' || s[i] == '1')
+                      : kHead[i] == '$' ? (s[i] == '$' || s[i] == '+')
+                                        : s[i] == std::uint8_t(kHead[i]);
     if (!fits) return std::nullopt;
   }
   const bool valid = s[2] == '1';
+  const bool capability = s[3] == '+';
   std::string text;
   for (; i < s.size() && i <= kMaxSequence; ++i) {
     const std::uint8_t b = s[i];
@@ -389,7 +430,11 @@ std::optional<KeyDecoder::Step> KeyDecoder::Parse_Status_String(std::span<const 
       if (!bel && i + 1 >= s.size()) return More();
       if (!bel && s[i + 1] != '\\') return std::nullopt;
       Step step = Give(i + (bel ? 1 : 2), std::nullopt);
-      step.takes_style_report = true;
+      step.takes_status_report = true;
+      if (capability) {
+        step.event = InputEvent::Reply(ReplyKind::ColourCount, valid ? Colour_Count(text) : std::vector<int>{});
+        return step;
+      }
       std::vector<int> numbers;
       // "2 q": the style's number, a space, q.
       if (valid && text.size() >= 3 && text.compare(text.size() - 2, 2, " q") == 0) {
@@ -405,6 +450,35 @@ std::optional<KeyDecoder::Step> KeyDecoder::Parse_Status_String(std::span<const 
       return step;
     }
     text += char(b);
+  }
+  if (i > kMaxSequence) return std::nullopt;
+  return More();
+}
+
+// OSC 4 ; index ; colour ST (the colour as rgb:rrrr/gggg/bbbb), ST being
+// ESC \ or BEL.
+std::optional<KeyDecoder::Step> KeyDecoder::Parse_Palette_Report(std::span<const std::uint8_t> s) const {
+  static constexpr std::string_view kHead = "\x1b]4;";
+  std::size_t i = 0;
+  for (; i < kHead.size(); ++i) {
+    if (i >= s.size()) return More();
+    if (s[i] != std::uint8_t(kHead[i])) return std::nullopt;
+  }
+  int index = 0;
+  std::size_t digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 4; ++i, ++digits) index = index * 10 + (s[i] - '0');
+  if (i >= s.size()) return More();
+  if (digits == 0 || s[i] != ';') return std::nullopt;
+  for (++i; i < s.size() && i <= kMaxSequence; ++i) {
+    const std::uint8_t b = s[i];
+    if (b == 0x07 || b == kEsc) {
+      if (b == kEsc && i + 1 >= s.size()) return More();
+      if (b == kEsc && s[i + 1] != '\\') return std::nullopt;
+      Step step = Give(i + (b == 0x07 ? 1 : 2), InputEvent::Reply(ReplyKind::PaletteEntry, {index}));
+      step.takes_status_report = true;
+      return step;
+    }
+    if (b < 0x20) return std::nullopt;
   }
   if (i > kMaxSequence) return std::nullopt;
   return More();

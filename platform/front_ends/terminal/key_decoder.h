@@ -36,6 +36,9 @@ enum class ReplyKind : std::uint8_t {
   WindowSize,        // CSI 8 ; rows ; cols t  numbers: {rows, cols}
   SecondaryAttributes,  // CSI > type ; version ; ... c  numbers: {type, version, ...}
   CursorStyle,       // DCS 1 $ r Ps SP q ST   numbers: {Ps}; none for DCS 0 $ r ST
+  ColourCount,       // DCS 1 + r 636f6c6f7273 = hex ST ("colors")  numbers: {count};
+                     // none for DCS 0 + r ST or another capability
+  PaletteEntry,      // OSC 4 ; index ; colour ST  numbers: {index}
   CtermAttributes,   // CSI = 67;84;101;114;109;... c (CTerm's device attributes)
   CtermCapabilities, // CSI < 0 ; what ; ... c      numbers: {0, what, ...}
 };
@@ -114,9 +117,15 @@ class KeyDecoder {
   void Expect_Cursor_Report() { ++cursor_reports_expected_; }
   // The front end has asked for the cursor style (DECRQSS SP q): the next
   // DCS ... $ r ... ST is its answer, not Alt-Shift-P and more keys.
-  void Expect_Cursor_Style_Report() { ++style_reports_expected_; }
+  void Expect_Cursor_Style_Report() { ++status_reports_expected_; }
+  // The front end has asked for the terminal's colour count (XTGETTCAP
+  // "colors"): the next DCS ... + r ... ST is its answer.
+  void Expect_Colour_Count_Report() { ++status_reports_expected_; }
+  // The front end has asked for a palette entry (OSC 4 ; index ; ?): the
+  // next OSC 4 ; ... ST is its answer, not Alt-] and more keys.
+  void Expect_Palette_Report() { ++status_reports_expected_; }
   // The terminal has answered all it will (its device attributes came).
-  void Expect_No_Cursor_Style_Report() { style_reports_expected_ = 0; }
+  void Expect_No_Status_Reports() { status_reports_expected_ = 0; }
 
   // The terminal's own key strings, matched before any other reading.
   void Use_Key_Strings(KeyStrings keys) { key_strings_ = std::move(keys); }
@@ -132,7 +141,7 @@ class KeyDecoder {
     bool from_key_sequence = false;  // a key decoded from CSI/SS3 (may take Alt)
     bool starts_skipping = false;
     bool takes_cursor_report = false;
-    bool takes_style_report = false;
+    bool takes_status_report = false;
   };
   static Step More() { return {Status::NeedMore, 0, std::nullopt, false, false, false, false}; }
   static Step Drop(std::size_t used, bool skip_rest = false) {
@@ -150,6 +159,7 @@ class KeyDecoder {
   Step Parse_Ss3(std::span<const std::uint8_t> s, std::size_t start, bool alt) const;
   // DECRQSS's answer, where one is expected; nothing when S is not one.
   std::optional<Step> Parse_Status_String(std::span<const std::uint8_t> s) const;
+  std::optional<Step> Parse_Palette_Report(std::span<const std::uint8_t> s) const;
   Step Timed_Out(std::span<const std::uint8_t> s) const;
   // A typed character of an 8-bit codeset (byte 80h..FFh) with modifiers.
   std::optional<InputEvent> Eight_Bit_Key(std::uint8_t byte, bool alt) const;
@@ -161,7 +171,7 @@ class KeyDecoder {
   Modifiers held_;
   MouseReport mouse_;  // buttons held, last position
   int cursor_reports_expected_ = 0;
-  int style_reports_expected_ = 0;
+  int status_reports_expected_ = 0;  // cursor style, colour count and palette answers
   std::optional<std::array<char32_t, 128>> eight_bit_;
   std::vector<InputEvent> events_;
   KeyStrings key_strings_;

@@ -10,6 +10,8 @@ namespace platform::terminal {
 
 bool TerminalFrontEnd::Open_Door(int read_fd, int write_fd, bool telnet, bool ansi, std::string& error) {
     profile_ = Door_Profile(ansi);
+    if (auto codeset = Locale_Codeset(Locale_Name(Process_Environment())))
+        profile_.file_names = FileNameSpelling::For_Codeset(*codeset);
     renderer_ = FrameRenderer(profile_);
     if (!device_.Open_Door(read_fd, write_fd, telnet, error)) return false;
     return Take_Terminal(error);
@@ -41,7 +43,9 @@ void TerminalFrontEnd::Take_Cterm_Reply(const InputEvent& e) {
                 alt_note_until_us_ = std::max(now, vte_note_until_us_) + NoteUs;
         }
         device_.Write(CtermCapabilitiesProbe);
+        Guard_Awaiting_Reply(true);
     } else if (e.reply == ReplyKind::CtermCapabilities && profile_.syncterm) {
+        Guard_Awaiting_Reply(false);
         CtermCapabilities can = Read_Cterm_Capabilities(e.numbers);
         profile_.loadable_font = can.loadable_fonts;
         profile_.palette_by_osc = can.palette && profile_.colours == ColourMode::Ansi16;

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -218,6 +219,35 @@ TerminalCharset TerminalCharset::Named(const std::string& codeset, const Alterna
         case CharsetKind::Other: break;
     }
     return For_Codeset(codeset, acs);
+}
+
+FileNameSpelling FileNameSpelling::For_Codeset(const std::string& codeset) {
+    FileNameSpelling s;
+    CharsetKind kind = Kind_Of_Codeset(codeset);
+    if (kind == CharsetKind::Utf8) return s;
+    s.utf8_ = false;
+    if (kind == CharsetKind::Cp437) {
+        for (int code = 0x80; code < 256; ++code) s.spellings_[code] = One_Byte(char(code));
+        return s;
+    }
+    iconv_t to = ::iconv_open(codeset.c_str(), "UTF-8");
+    for (int code = 1; code < 256 && to != iconv_t(-1); ++code) {
+        if (code >= 0x20 && code < 0x7F) continue;
+        std::string utf8;
+        Append_Utf8(utf8, Cp437_To_Unicode(std::uint8_t(code)));
+        auto bytes = Convert(to, utf8.data(), utf8.size());
+        if (!bytes || bytes->empty() || bytes->size() > 4) continue;
+        bool fit = std::none_of(bytes->begin(), bytes->end(), [](char b) {
+            auto u = static_cast<unsigned char>(b);
+            return u < 0x20 || u == 0x7F || u == '/';
+        });
+        if (!fit) continue;
+        TerminalCharset::Glyph& g = s.spellings_[code];
+        std::memcpy(g.bytes.data(), bytes->data(), bytes->size());
+        g.size = std::uint8_t(bytes->size());
+    }
+    if (to != iconv_t(-1)) ::iconv_close(to);
+    return s;
 }
 
 std::optional<std::string> Installed_Locale_Codeset(const std::string& locale_name) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::terminal {
 
@@ -77,6 +78,28 @@ private:
     std::array<Glyph, 256> glyphs_{};
     std::array<char32_t, 128> typed_{};
     std::string acs_on_, acs_off_, acs_enable_;
+};
+
+// How the host's file names spell the code page 437 characters beyond
+// printable ASCII, in the codeset of the locale (the one the screen
+// follows): UTF-8 keeps the run time's own UTF-8 names; code page 437 has
+// the codes themselves; any other codeset each character it holds, and
+// nothing for the rest, which a name then leaves out.  No spelling holds a
+// control byte or a slash, and stateful codesets (whose shifts are
+// controls) hold nothing beyond ASCII.
+class FileNameSpelling {
+public:
+    FileNameSpelling() = default;  // UTF-8
+    static FileNameSpelling For_Codeset(const std::string& codeset);
+    bool Utf8() const { return utf8_; }
+    // The bytes for Code; empty for none.  Not for UTF-8.
+    std::string_view Of(std::uint8_t code) const {
+        return std::string_view(spellings_[code].bytes.data(), spellings_[code].size);
+    }
+
+private:
+    bool utf8_ = true;
+    std::array<TerminalCharset::Glyph, 256> spellings_{};
 };
 
 // The kind a codeset's name says (UTF-8 / utf8, IBM437 / CP437 / 437, and

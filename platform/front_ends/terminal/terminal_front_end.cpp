@@ -1,5 +1,10 @@
 #include "platform/front_ends/terminal/terminal_front_end.h"
 
+#include <sys/ioctl.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +49,24 @@ constexpr std::string_view CursorStyleProbe = "\x1bP$q q\x1b\\";
 // SSH).  Asked before the device attributes, whose answer comes last.
 constexpr std::string_view SecondaryAttributesProbe = "\x1b[>c";
 constexpr int XtermType = 41;
+// XTGETTCAP for "colors": xterm (where its allowTcapOps is on) and kitty
+// answer how many colours they have (xterm 379 says 256 under TERM=xterm,
+// whose entry says 8).  The colour of palette entry 255: only a terminal
+// of 256 colours has one to tell (a stock xterm answers this one).
+constexpr std::string_view ColourCountProbe = "\x1bP+q636f6c6f7273\x1b\\";
+constexpr std::string_view LastPaletteEntryProbe = "\x1b]4;255;?\x1b\\";
+
+// The Linux console itself (not a terminal that took its TERM): its
+// keyboard answers the console's own question.
+bool On_Linux_Console(int fd) {
+#ifdef __linux__
+    char type = 0;
+    return fd >= 0 && ::ioctl(fd, KDGKBTYPE, &type) == 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
 
 std::string Window_Size_Request(const TerminalSize& size) {
     return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
@@ -76,6 +99,31 @@ std::string Keys_Note_To_Fit(const TerminalProfile& profile, int columns) {
 }
 
 }  // namespace
+
+bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console) {
+    // The secondary device attributes tell xterm by its type, whatever TERM
+    // says (vt100, xterm-mono and linux inside an xterm too), where nothing
+    // told it yet.  Not of the Linux console, which some kernels answer as
+    // the primary attributes, nor of SyncTERM or a door's caller.
+    if (profile.meta_sends_escape || profile.alt_stand_ins || profile.syncterm) return false;
+    return !(profile.linux_console && on_linux_console);
+}
+
+bool Asks_Colour_Count(const TerminalProfile& profile) {
+    // Not of a terminal of text alone or the Linux console, which know no
+    // device control strings, nor inside GNU screen, which swallows what
+    // follows one; nor where the colours are settled already (NO_COLOR,
+    // COLORTERM's direct colour, SyncTERM's 16).
+    if (!profile.extended_modes || profile.cursor != CursorDialect::Decscusr || profile.inside_gnu_screen) return false;
+    if (profile.syncterm || profile.palette_by_osc) return false;
+    return profile.colours == ColourMode::Ansi16 || profile.colours == ColourMode::Palette256;
+}
+
+std::optional<ColourMode> Colour_Mode_For_Count(int count) {
+    if (count >= 256) return ColourMode::Palette256;
+    if (count >= 8) return ColourMode::Ansi16;
+    return std::nullopt;  // not a count to draw the PC's colours by
+}
 
 TerminalFrontEnd::TerminalFrontEnd() : renderer_(profile_), start_ns_(Monotonic_Ns()) {}
 
@@ -177,11 +225,15 @@ bool TerminalFrontEnd::Take_Terminal(std::string& error) {
         decoder_.Expect_Cursor_Report();
         size_asked_ = true;
     }
-    if (profile_.extended_modes && !profile_.meta_sends_escape && !profile_.linux_console)
-        start += SecondaryAttributesProbe;
+    if (Asks_Terminal_Type(profile_, On_Linux_Console(device_.Fd()))) start += SecondaryAttributesProbe;
     if (profile_.extended_modes && profile_.cursor == CursorDialect::Decscusr && !profile_.inside_gnu_screen) {
         start += CursorStyleProbe;
         decoder_.Expect_Cursor_Style_Report();
+    }
+    if (Asks_Colour_Count(profile_)) {
+        start += std::string(ColourCountProbe) + std::string(LastPaletteEntryProbe);
+        decoder_.Expect_Colour_Count_Report();
+        decoder_.Expect_Palette_Report();
     }
     start += DeviceAttributesProbe;
     device_.Write(start);
@@ -222,10 +274,18 @@ void TerminalFrontEnd::Settle_Charset() {
         }
     }
     profile_.ask_charset = false;
-    if (!utf8) profile_.charset = profile_.charset_if_not_utf8;
+    if (!utf8) {
+        profile_.charset = profile_.charset_if_not_utf8;
+        profile_.file_names = FileNameSpelling::For_Codeset(profile_.charset.Codeset());
+    }
     // The restore string now puts the character set back as well.
     Set_Modes();
     if (!profile_.charset.Alternate_Enable().empty()) device_.Write(profile_.charset.Alternate_Enable());
+}
+
+std::optional<std::string_view> TerminalFrontEnd::File_Name_Spelling(std::uint8_t code) const {
+    if (profile_.file_names.Utf8()) return std::nullopt;
+    return profile_.file_names.Of(code);
 }
 
 void TerminalFrontEnd::Close() {
@@ -365,17 +425,33 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         Set_Modes();
         device_.Write(KittyPush);
     } else if (e.reply == ReplyKind::SecondaryAttributes && !e.numbers.empty() && e.numbers[0] == XtermType &&
-               profile_.extended_modes && !profile_.meta_sends_escape) {
-        // xterm: Alt-x then sends Esc x rather than a Latin-1 character.
+               !profile_.meta_sends_escape && !profile_.alt_stand_ins) {
+        // xterm, whatever TERM said: Alt-x then sends Esc x rather than a
+        // Latin-1 character.
         profile_.meta_sends_escape = true;
         Set_Modes();
         device_.Write(MetaSendsEscapeOn);
     } else if (e.reply == ReplyKind::CursorStyle && !e.numbers.empty() && !device_attributes_seen_) {
         profile_.cursor_style_before = e.numbers[0];
         Set_Modes();
+    } else if ((e.reply == ReplyKind::ColourCount || e.reply == ReplyKind::PaletteEntry) && !e.numbers.empty() &&
+               !device_attributes_seen_ && !colour_count_known_) {
+        // What the terminal says it has, over what its TERM's entry says
+        // (its count first, else an entry 255 it has): what was drawn is
+        // drawn again in those colours.
+        colour_count_known_ = e.reply == ReplyKind::ColourCount;
+        auto mode = e.reply == ReplyKind::ColourCount ? Colour_Mode_For_Count(e.numbers[0])
+                    : e.numbers[0] == 255                ? std::optional(ColourMode::Palette256)
+                                                          : std::nullopt;
+        if (mode && *mode != profile_.colours && Asks_Colour_Count(profile_)) {
+            profile_.colours = *mode;
+            renderer_ = FrameRenderer(profile_);
+            renderer_.Invalidate();
+            repaint_ = true;
+        }
     } else if (e.reply == ReplyKind::DeviceAttributes) {
         device_attributes_seen_ = true;
-        decoder_.Expect_No_Cursor_Style_Report();
+        decoder_.Expect_No_Status_Reports();
         Guard_Awaiting_Reply(false);
     } else {
         Take_Cterm_Reply(e);

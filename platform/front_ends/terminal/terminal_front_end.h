@@ -33,6 +33,17 @@ struct TerminalModes {
 TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed,
                         const std::optional<TerminalSize>& grown_from);
 
+// Whether the start asks the terminal's type (the secondary device
+// attributes), by which xterm is known whatever TERM says; On_Linux_Console:
+// the device is the Linux console itself.
+bool Asks_Terminal_Type(const TerminalProfile& profile, bool on_linux_console);
+
+// Whether the start asks the terminal how many colours it has (XTGETTCAP
+// "colors"), and the colours drawn by for its answer (nothing for a count
+// below 8).
+bool Asks_Colour_Count(const TerminalProfile& profile);
+std::optional<ColourMode> Colour_Mode_For_Count(int count);
+
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd();
@@ -55,6 +66,7 @@ public:
     void Idle(Machine& machine) override;
     void Tone(unsigned hz) override;
     void Program_Ended(Machine& machine, int status) override;
+    std::optional<std::string_view> File_Name_Spelling(std::uint8_t code) const override;
 
     // Shortest time between two frames.
     static constexpr std::uint64_t FrameUs = 1000000 / 60;
@@ -139,6 +151,9 @@ private:
     // Keyboard protocol negotiation.
     bool device_attributes_seen_ = false;
     bool kitty_pushed_ = false;
+    // The terminal told its colour count (its palette's entry 255 no longer
+    // decides).
+    bool colour_count_known_ = false;
     // Input that came while the start waited for an answer.
     std::vector<InputEvent> early_events_;
 

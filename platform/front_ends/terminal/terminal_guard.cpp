@@ -105,10 +105,11 @@ void Write_Until(int fd, const char* bytes, std::size_t size, long long until) {
 }
 
 // While the terminal's answer to the probe is still to come: reads and
-// drops what the terminal sends until the device attributes report
-// (CSI ? ... c) has ended, for at most ReplyWaitMs.  Run before the saved
-// settings go back, so that the answer is neither echoed nor left to the
-// shell as typed text.
+// drops what the terminal sends until the awaited report has ended, for at
+// most ReplyWaitMs.  The report is the device attributes, CSI ? ... c from
+// most terminals and CSI = ... c from CTerm, or CTerm's capabilities,
+// CSI < ... c.  Run before the saved settings go back, so that the answer
+// is neither echoed nor left to the shell as typed text.
 void Take_Outstanding_Reply() {
     if (!guard.awaiting_reply) return;
     guard.awaiting_reply = 0;
@@ -129,7 +130,7 @@ void Take_Outstanding_Reply() {
             char c = bytes[i];
             if (c == '\x1b') state = Escape;
             else if (state == Escape) state = c == '[' ? Bracket : Text;
-            else if (state == Bracket) state = c == '?' ? Private : Text;
+            else if (state == Bracket) state = c == '?' || c == '=' || c == '<' ? Private : Text;
             else if (state == Private && c >= 0x40 && c <= 0x7E) {
                 if (c == 'c') return;
                 state = Text;
@@ -211,6 +212,21 @@ void On_Stop(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);  // stops here until continued
     ::sigaction(signal, &ours, nullptr);
+    // In an orphaned process group (started as a window's own command, no
+    // shell above it) the kernel discards the stop, as nobody could
+    // continue the process.  Still in the foreground, it takes the
+    // terminal back and goes on drawing instead of running on unseen.
+    // After a real stop the continue waits, blocked in this handler, and
+    // does the same once it returns.
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    if (guard.active && guard.released && !sigismember(&pending, SIGCONT) &&
+        ::tcgetpgrp(guard.fd) == ::getpgrp()) {
+        Take_Over();
+        guard.released = 0;
+        Notice(NoticeContinued);
+    }
     errno = saved_errno;
 }
 

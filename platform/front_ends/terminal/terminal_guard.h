@@ -38,8 +38,9 @@ void Guard_Enter();
 // reach whatever reads the terminal next; input the program has not read
 // is dropped with the settings' change.
 void Guard_Restore();
-// The front end has asked the terminal for its device attributes and not
-// yet had the answer (true), or has had it (false).
+// The front end has asked the terminal for its device attributes (or
+// CTerm for its capabilities) and not yet had the answer (true), or has
+// had it (false).
 void Guard_Awaiting_Reply(bool awaiting);
 inline constexpr int ReplyWaitMs = 300;
 // The longest the restore bytes are offered to a terminal that does not

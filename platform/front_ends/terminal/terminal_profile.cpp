@@ -69,6 +69,7 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     AlternateCharset acs = entry ? entry->acs : AlternateCharset{};
     if (auto codeset = Locale_Codeset(Locale_Name(env), codeset_of)) {
         profile.charset = TerminalCharset::Named(*codeset, acs);
+        profile.file_names = FileNameSpelling::For_Codeset(*codeset);
     } else {
         // The C/POSIX locale: ASCII unless the terminal says it speaks UTF-8.
         profile.ask_charset = true;

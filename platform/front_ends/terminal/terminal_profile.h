@@ -61,6 +61,11 @@ struct TerminalProfile {
     // (or does not answer).
     bool ask_charset = false;
     TerminalCharset charset_if_not_utf8{};
+    // How saved files' names spell what is beyond ASCII: the locale's
+    // codeset, as the screen's (and ASCII where the C/POSIX locale's
+    // terminal does not speak UTF-8).  Whatever the terminal at the other
+    // end of a door, the host's own locale.
+    FileNameSpelling file_names{};
 
     // Auto-wrap is turned off while the program runs (CSI ?7l): the
     // terminal wraps (am) without holding the cursor at the last column

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -31,7 +32,10 @@ int Nearest_Level(int c) {
     return best;
 }
 
-void Append_Number(std::string& out, int n) { out += std::to_string(n); }
+void Append_Number(std::string& out, int n) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 // A frame has few colours (16 attributes' worth, a fade step's): the
 // nearest entries found last are kept, by colour, so that a frame of 2000

@@ -18,9 +18,11 @@
 // move over a small terminal between frames.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,15 +44,29 @@ using namespace platform::terminal;
 using testing::ModelCharset;
 using testing::TerminalModel;
 
-// The last frame's options and bytes, shown with a fault.
-std::string g_context;
+// The checking code and the input's bulk stores get no coverage feedback:
+// only the renderer's paths are worth the fuzzer's attention, and hooks in
+// loops over every cell cost more than the renderer itself.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "frame renderer fault: %s\n%s\n", what.c_str(), g_context.c_str());
+// The last frame's options and bytes, described with a fault (only then:
+// building the text for every frame took a tenth of the time).
+struct LastFrame {
+    const RenderOptions* options = nullptr;
+    int terminal_rows = 0;
+    const std::string* bytes = nullptr;
+} g_last;
+
+std::string Context(const RenderOptions& o, int terminal_rows, const std::string& bytes);
+
+[[noreturn]] NO_COVERAGE void Fail(const std::string& what) {
+    const std::string context =
+        g_last.options ? Context(*g_last.options, g_last.terminal_rows, *g_last.bytes) : "before the first frame";
+    std::fprintf(stderr, "frame renderer fault: %s\n%s\n", what.c_str(), context.c_str());
     std::abort();
 }
 
-std::string Context(const RenderOptions& o, int terminal_rows, const std::string& bytes) {
+NO_COVERAGE std::string Context(const RenderOptions& o, int terminal_rows, const std::string& bytes) {
     std::string out = "view " + std::to_string(o.view.left) + "," + std::to_string(o.view.top) + " " +
                       std::to_string(o.view.columns) + "x" + std::to_string(o.view.rows) + " on a terminal of " +
                       std::to_string(o.terminal_columns) + "x" + std::to_string(terminal_rows) +
@@ -95,7 +111,7 @@ const std::vector<Charset>& Charsets() {
 // What the terminal shows for Code: its Unicode character on a UTF-8
 // terminal, else the glyph the character set gives it, read back as the
 // terminal reads its bytes (from the line-drawing set where so marked).
-char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
+NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
     line_drawing = false;
     if (set.model == ModelCharset::Utf8) return text::Cp437_To_Unicode(code);
     const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
@@ -108,7 +124,7 @@ char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
     return set.model == ModelCharset::Cp437 ? text::Cp437_To_Unicode(b) : char32_t(b);
 }
 
-void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,
+NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,
                  const Charset& set) {
     if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
     const RenderView& v = o.view;
@@ -149,15 +165,34 @@ void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode 
     if (model.Synchronized()) Fail("synchronized output left on");
 }
 
+// Text memory from Cells (characters and attributes in turn), repeated
+// over the first 32 KiB of the planes.
+NO_COVERAGE void Fill_Text(Vga& vga, const std::string& cells) {
+    if (cells.empty()) return;
+    constexpr std::uint32_t Size = 0x8000;
+    std::uint8_t* const plane[2] = {vga.planes[0].data(), vga.planes[1].data()};
+    // The pattern repeats in both planes after an even number of bytes:
+    // stored once, then copied on in doubling runs.
+    const std::uint32_t period = std::uint32_t(cells.size() % 2 == 0 ? cells.size() : 2 * cells.size());
+    const std::uint32_t first = std::min(period, Size);
+    for (std::uint32_t i = 0, k = 0; i < first; ++i, k = k + 1 == cells.size() ? 0 : k + 1) {
+        plane[i & 1][i & ~1u] = std::uint8_t(cells[k]);
+    }
+    for (std::uint32_t done = first; done < Size;) {
+        const std::uint32_t run = std::min(done, Size - done);
+        for (std::uint8_t* p : plane) std::memcpy(p + done, p, run);
+        done += run;
+    }
+}
+
+// The whole DAC scaled by Step / 64.
+NO_COVERAGE void Fade(Vga& vga, int step) {
+    for (std::uint8_t& v : vga.dac.rgb) v = std::uint8_t(v * step / 64);
+}
+
 // The adapter's state as data gives it, on top of what a mode set leaves.
 void Change_Vga(Vga& vga, FuzzedDataProvider& in, bool first) {
-    if (first) {
-        // Text memory from the data, repeated over the whole screen.
-        const std::string cells = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 4000));
-        for (std::uint32_t i = 0; i < 0x8000 && !cells.empty(); ++i) {
-            vga.planes[i & 1][(i & ~1u) & 0xFFFF] = std::uint8_t(cells[i % cells.size()]);
-        }
-    }
+    if (first) Fill_Text(vga, in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 4000)));
     const int changes = in.ConsumeIntegralInRange(0, 64);
     for (int n = 0; n < changes && in.remaining_bytes() > 0; ++n) {
         switch (in.ConsumeIntegralInRange(0, 7)) {
@@ -196,11 +231,8 @@ void Change_Vga(Vga& vga, FuzzedDataProvider& in, bool first) {
                     in.ConsumeIntegral<std::uint8_t>();
                 break;
             case 6:  // the whole fade: every entry scaled
-            {
-                const int step = in.ConsumeIntegralInRange(0, 64);
-                for (std::uint8_t& v : vga.dac.rgb) v = std::uint8_t(v * step / 64);
+                Fade(vga, in.ConsumeIntegralInRange(0, 64));
                 break;
-            }
             default:  // display start, pel mask
                 if (in.ConsumeBool()) {
                     vga.crtc.reg[in.ConsumeBool() ? 0x0C : 0x0D] = in.ConsumeIntegral<std::uint8_t>();
@@ -253,13 +285,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return terminal;
     };
 
-    Vga vga;
-    vga.Set_Mode_3_Registers();
-    vga.Load_Standard_Dac();
+    // The adapter as a mode set leaves it, copied over one kept from input
+    // to input rather than a fresh 256 KiB allocated each time.
+    static const Vga mode_3 = [] {
+        Vga v;
+        v.Set_Mode_3_Registers();
+        v.Load_Standard_Dac();
+        return v;
+    }();
+    static Vga vga;
+    vga = mode_3;
+    g_last = {};
     int terminal_rows = 0;
     RenderOptions options = Options(in, terminal_rows);
     auto model = new_terminal(options.terminal_columns, terminal_rows);
 
+    TextFrame frame;
+    std::string bytes;  // the last frame's, kept for a fault on leaving
     const int frames = in.ConsumeIntegralInRange(1, 6);
     for (int frame_no = 0; frame_no < frames; ++frame_no) {
         Change_Vga(vga, in, frame_no == 0);
@@ -286,15 +328,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
             }
         }
-        const TextFrame frame = Draw_Text_Frame(vga);
-        const std::string bytes = renderer.Render(frame, options);
-        g_context = Context(options, terminal_rows, bytes);
+        frame = Draw_Text_Frame(vga);
+        bytes = renderer.Render(frame, options);
+        g_last = {&options, terminal_rows, &bytes};
         model->Apply(bytes);
         Check_Shows(*model, frame, mode, options, set);
         if (!renderer.Render(frame, options).empty()) Fail("a frame drawn again writes more bytes");
     }
     // Leaving: the cursor ends where the emulated one stands, on the view.
-    const TextFrame frame = Draw_Text_Frame(vga);
     model->Apply(renderer.Leave(frame, options));
     if (!model->Faults().empty()) Fail("terminal saw on leaving: " + model->Faults().front());
     return 0;

@@ -404,7 +404,62 @@ TEST(KeyDecoderReplies, AnExpectedCursorStyleReportIsAReply) {
   }
   KeyDecoder decoder;
   decoder.Expect_Cursor_Style_Report();
-  decoder.Expect_No_Cursor_Style_Report();
+  decoder.Expect_No_Status_Reports();
+  decoder.Feed(Bytes(ESC "P"), 0);
+  EXPECT_EQ(decoder.Take(0), std::vector{Word(0x1900)});
+}
+
+// The answer to XTGETTCAP "colors", once asked: the count, from its hex;
+// none where the terminal does not know it or names another capability.
+TEST(KeyDecoderReplies, AnExpectedColourCountIsAReply) {
+  const auto count = [](std::vector<int> numbers) { return InputEvent::Reply(ReplyKind::ColourCount, numbers); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  } cases[] = {
+      {"xterm's 256", ESC "P1+r636f6c6f7273=323536" ESC "\\", {count({256})}},
+      {"termcap's name, capitals, ended by BEL", ESC "P1+r436F=3136\a", {count({16})}},
+      {"direct colour", ESC "P1+r636f6c6f7273=3136373737323136" ESC "\\", {count({16777216})}},
+      {"not known", ESC "P0+r" ESC "\\", {count({})}},
+      {"another capability", ESC "P1+r524742=38" ESC "\\", {count({})}},
+      {"not hex", ESC "P1+r636f6c6f7273=3g" ESC "\\", {count({})}},
+      {"not a number", ESC "P1+r636f6c6f7273=2d31" ESC "\\", {count({})}},
+      {"then the device attributes", ESC "P1+r636f6c6f7273=38" ESC "\\" CSI "?64;1c",
+       {count({8}), InputEvent::Reply(ReplyKind::DeviceAttributes, {64, 1})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool bytewise : {false, true}) {
+      KeyDecoder decoder;
+      decoder.Expect_Colour_Count_Report();
+      std::vector<InputEvent> events;
+      for (std::size_t i = 0; i < c.bytes.size(); i += bytewise ? 1 : c.bytes.size()) {
+        decoder.Feed(Bytes(c.bytes.substr(i, bytewise ? 1 : c.bytes.size())), 0);
+        for (InputEvent& e : decoder.Take(0)) events.push_back(e);
+      }
+      for (InputEvent& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(e);
+      EXPECT_EQ(events, c.events) << (bytewise ? "byte at a time" : "in one read");
+    }
+  }
+  // A palette entry's colour, once asked; ESC ] is Alt-] otherwise.
+  for (const char* bytes : {ESC "]4;255;rgb:eeee/eeee/eeee\a", ESC "]4;255;rgb:eeee/eeee/eeee" ESC "\\"}) {
+    KeyDecoder decoder;
+    decoder.Expect_Palette_Report();
+    decoder.Feed(Bytes(bytes), 0);
+    EXPECT_EQ(decoder.Take(0), std::vector{InputEvent::Reply(ReplyKind::PaletteEntry, {255})});
+  }
+  {
+    KeyDecoder decoder;
+    decoder.Feed(Bytes(ESC "]"), 0);
+    EXPECT_EQ(decoder.Take(0), std::vector{Word(0x1B00)}) << "Alt-]";
+  }
+  // Both asked: each answer in its turn, and ESC P a key again after.
+  KeyDecoder decoder;
+  decoder.Expect_Cursor_Style_Report();
+  decoder.Expect_Colour_Count_Report();
+  decoder.Feed(Bytes(ESC "P1$r2 q" ESC "\\" ESC "P1+r636f6c6f7273=323536" ESC "\\"), 0);
+  EXPECT_EQ(decoder.Take(0), (std::vector{InputEvent::Reply(ReplyKind::CursorStyle, {2}), count({256})}));
   decoder.Feed(Bytes(ESC "P"), 0);
   EXPECT_EQ(decoder.Take(0), std::vector{Word(0x1900)});
 }

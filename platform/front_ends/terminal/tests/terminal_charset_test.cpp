@@ -8,10 +8,13 @@
 
 #include <string>
 
+#include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/front_ends/terminal/key_decoder.h"
 #include "platform/front_ends/terminal/tests/terminal_model.h"
 #include "platform/pc/text_codec.h"
+#include "platform/run_time/text_file.h"
 
 namespace platform::terminal {
 namespace {
@@ -239,6 +242,66 @@ TEST(TerminalCharsetLocale, TheLocalesCodesetOrNothingForC) {
     // The host's own C.UTF-8 (Debian's libc has it).
     EXPECT_EQ(Installed_Locale_Codeset("C.UTF-8"), "UTF-8");
     EXPECT_EQ(Installed_Locale_Codeset("no_SUCH.locale"), std::nullopt);
+}
+
+// A host whose file names are spelt as a terminal in a locale spells them.
+class SpellingHost : public HeadlessFrontEnd {
+public:
+    explicit SpellingHost(FileNameSpelling spelling) : spelling_(spelling) {}
+    std::optional<std::string_view> File_Name_Spelling(std::uint8_t code) const override {
+        if (spelling_.Utf8()) return std::nullopt;
+        return spelling_.Of(code);
+    }
+
+private:
+    FileNameSpelling spelling_;
+};
+
+// The spelling the terminal's profile takes from a locale of that codeset
+// (read from the locale's name, as for one not installed).
+FileNameSpelling Spelling_For_Locale(const std::string& locale) {
+    std::string error;
+    auto profile = Detect_Profile(
+        [&](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "TERM") return "xterm";
+            if (std::string_view(name) == "LC_ALL") return locale;
+            return std::nullopt;
+        },
+        error, nullptr, nullptr);
+    EXPECT_TRUE(profile) << error;
+    return profile ? profile->file_names : FileNameSpelling();
+}
+
+TEST(TerminalFileNames, SavedFilesAreNamedInTheLocalesCodeset) {
+    struct Case {
+        const char* locale;
+        const char* dos_name;  // code page 437
+        const char* host_name;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "J\x82\x9C\xA4-cod.zor", "J\xC3\xA9\xC2\xA3\xC3\xB1-cod.zor"},
+        {"en_US.UTF-8", "\xC4\xB0\x7F\x01", "\xE2\x94\x80\xE2\x96\x91\xE2\x8C\x82\xE2\x98\xBA"},
+        {"fr_FR.ISO-8859-1", "J\x82\x9C\xA4-cod.zor", "J\xE9\xA3\xF1-cod.zor"},
+        {"de_DE.ISO-8859-1", "Stra\xE1" "e \xF8\xFF", "Stra\xDF" "e \xB0\xA0"},
+        {"de_DE.ISO-8859-1", "\xC4\xB0\x7F\x01\x03x", "x"},  // lines, shades and pictures: none
+        {"ru_RU.KOI8-R", "J\x82\x9C\xA4-cod.zor", "J-cod.zor"},
+        {"ru_RU.KOI8-R", "\xC4\xB0\xF8\xFFx", "\x80\x90\x9C\x9Ax"},  // KOI8-R's line, shade, degree, nbsp
+        {"ru_RU.KOI8-R", "\x01\x7F", ""},
+        {"en_US.ANSI_X3.4-1968", "J\x82\x9C\xA4-cod.zor", "J-cod.zor"},
+        {"en_US.US-ASCII", "\xC4\x01\x7F" "ab", "ab"},
+        {"en_US.IBM437", "J\x82\x9C\xA4\x01\x7F-cod.zor", "J\x82\x9C\xA4-cod.zor"},
+        {"ja_JP.ISO-2022-JP", "J\x82\xE0-cod.zor", "J-cod.zor"},  // its shifts are controls
+        {"no_SUCH.CODESET", "J\x82-cod.zor", "J-cod.zor"},
+    };
+    for (const Case& c : cases) {
+        SpellingHost host(Spelling_For_Locale(c.locale));
+        std::string name;
+        host.Run([&] { name = platform::Host_File_Name(ByteString(c.dos_name)); });
+        EXPECT_EQ(name, c.host_name) << c.locale << " " << c.dos_name;
+    }
+    // Outside a running program (and for the other front ends): UTF-8.
+    EXPECT_EQ(platform::Host_File_Name(ByteString("J\x82")), "J\xC3\xA9");
+    EXPECT_TRUE(Spelling_For_Locale("C").Utf8()) << "the C locale's terminal is asked first";
 }
 
 std::vector<InputEvent> Typed(const TerminalCharset& charset, std::string_view bytes) {

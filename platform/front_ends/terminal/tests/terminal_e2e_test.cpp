@@ -242,40 +242,94 @@ TEST_F(TerminalEndToEnd, SignalsRestoreTheTerminal) {
     }
 }
 
+// Process Pid is stopped (state T) now.
+bool Is_Stopped(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t end = line.rfind(')');
+    return end != std::string::npos && line.compare(end + 1, 3, " T ") == 0;
+}
+
+// Process Pid is stopped, within a few seconds.
+bool Wait_Until_Stopped(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (Is_Stopped(pid)) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Stopped in a shell with job control, the program gives the terminal back
+// before it stops; brought back with fg, it takes it over and repaints a
+// screen cleared meanwhile, without waiting for a key.
 TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     TmuxSession tmux;
-    Start(tmux);
+    tmux.Start_Shell();
+    ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
+    tmux.Type_Line(tmux.Program_Command(Program()));
+    ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
     int pid = tmux.Pid();
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "0"; ++i) ::usleep(10000);
-    EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "0") << "modes given back while stopped";
+    ASSERT_TRUE(tmux.Wait_For("Stopped")) << tmux.Screen();
+    EXPECT_TRUE(Wait_Until_Stopped(pid));
+    EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000")
+        << "modes given back while stopped";
+    EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << "cursor shown while stopped";
     // While stopped, the pane is reset: screen cleared, modes off.
     tmux.Tmux("send-keys -R -t main");
     for (int i = 0; i < 200 && tmux.Screen().find("Terminal demo") != std::string::npos; ++i) ::usleep(10000);
     ASSERT_EQ(tmux.Screen().find("Terminal demo"), std::string::npos);
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    tmux.Type_Line("fg");
+    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again\n" << tmux.Screen();
     for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "1"; ++i) ::usleep(10000);
     EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
-    EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again";
     tmux.Send_Keys("F2");
     EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
     tmux.Send_Keys("q");
-    ASSERT_TRUE(tmux.Wait_For_End());
+    ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
+    tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
+    ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
     EXPECT_EQ(tmux.Exit_Status(), 0);
     Expect_Modes_Restored(tmux);
 }
 
-// Process Pid is stopped (state T), within a few seconds.
-bool Wait_Until_Stopped(int pid) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t end = line.rfind(')');
-        if (end != std::string::npos && line.compare(end + 1, 3, " T ") == 0) return true;
-        ::usleep(10000);
+// As a window's own command (xterm -e, a tmux pane's command) the program
+// leads an orphaned process group: no shell could continue it, so the
+// kernel discards a stop.  The program gives the terminal back as for any
+// stop, then, not stopped, takes it over again: it repaints, and keys
+// reach it as before.
+TEST_F(TerminalEndToEnd, AStopThatCannotStopKeepsTheTerminal) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(signal);
+        TmuxSession tmux;
+        tmux.Start(Program(), "COLORTERM=truecolor", true);
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+        int pid = tmux.Pid();
+        ASSERT_EQ(::kill(pid, signal), 0);
+        // In what the pane was sent: the mouse given back, then taken over
+        // again and the screen painted anew.
+        const std::string off = "\x1b[?1000l", on = "\x1b[?1000h";
+        bool repainted = false;
+        for (int i = 0; i < 500 && !repainted; ++i) {
+            std::ifstream log(tmux.Output_Log(), std::ios::binary);
+            std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            const std::size_t given = out.find(off);
+            const std::size_t taken = given == std::string::npos ? given : out.find(on, given);
+            repainted = taken != std::string::npos && out.find("Terminal demo", taken) != std::string::npos;
+            if (!repainted) ::usleep(10000);
+        }
+        ASSERT_TRUE(repainted) << "given back and taken over again\n" << tmux.Screen();
+        EXPECT_FALSE(Is_Stopped(pid));
+        EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
+        // F2's bytes reach the program at once: the terminal is raw again.
+        tmux.Send_Keys("F2");
+        EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For_End()) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 0);
+        Expect_Modes_Restored(tmux);
     }
-    return false;
 }
 
 // A shell with job control: stopped (Ctrl-Z, or a read or a mode change
@@ -734,19 +788,27 @@ TEST(TerminalCharsetProbe, ALocaleWithACodesetIsTakenAtItsWord) {
 
 // metaSendsEscape goes only to xterm: known from XTERM_VERSION, or from
 // its answer to the secondary device attributes (type 41) where the
-// variable did not come along, as over SSH.  kitty, which answers type 1,
-// and a terminal that does not answer get none of it.
+// variable did not come along, as over SSH, whatever TERM says (a terminal
+// type of text alone, or the Linux console's, inside an xterm).  kitty,
+// which answers type 1, tmux (84) and a terminal that does not answer get
+// none of it.
 TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
     struct Case {
         const char* name;
+        const char* term;
         std::vector<std::string> env;
         const char* reply;
         bool meta;
     } cases[] = {
-        {"XTERM_VERSION", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
-        {"xterm's answer", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
-        {"kitty's answer", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"}, "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
-        {"no answer", {"-XTERM_VERSION"}, "", false},
+        {"XTERM_VERSION", "xterm-256color", {"XTERM_VERSION=XTerm(379)"}, "\x1b[?64;1;2c", true},
+        {"xterm's answer", "xterm-256color", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=xterm-mono", "xterm-mono", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"xterm's answer, TERM=linux", "linux", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
+        {"kitty's answer", "xterm-256color", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"},
+         "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
+        {"tmux's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>84;0;0c\x1b[?1;2c", false},
+        {"no answer", "xterm-256color", {"-XTERM_VERSION"}, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,14 +816,18 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
         ASSERT_TRUE(pty.Ok());
         std::vector<std::string> env = c.env;
         env.push_back("LANG=C.UTF-8");
-        pty.Start(Program(), "xterm-256color", "truecolor", env);
+        pty.Start(Program(), c.term, "truecolor", env);
         ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        // Asked wherever XTERM_VERSION did not tell already.
+        const bool known = c.env[0].rfind("XTERM_VERSION=", 0) == 0;
+        EXPECT_EQ(pty.Output().find("\x1b[>c") != std::string::npos, !known) << "the terminal's type asked";
         pty.Type(c.reply);
         ASSERT_TRUE(pty.Read_Until("Keys:"));
         pty.Type("\x1b[12~");  // read after the answer
         ASSERT_TRUE(pty.Read_Until("3C00"));
         pty.Type("q");
-        ASSERT_TRUE(pty.Read_Until("\x1b[?1000l"));
+        // Where it was set, until the restore puts it back.
+        ASSERT_TRUE(pty.Read_Until(c.meta ? "\x1b[?1036r" : "Bye."));
         pty.Wait();
         const std::string& out = pty.Output();
         EXPECT_EQ(out.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.meta);
@@ -770,6 +836,57 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
             EXPECT_EQ(out.find("1036"), std::string::npos);
         }
         EXPECT_EQ(out.find("\x1b[?2026l\x18"), std::string::npos);
+    }
+}
+
+// The colours are what the terminal says it has (XTGETTCAP "colors", else
+// the palette entry 255 it has), over its TERM's entry: xterm under
+// TERM=xterm (8 in the entry) has 256, and the screen is drawn from the
+// 256-colour palette, so fades do not jump between the 16 colours.  No answer keeps the entry's count; it
+// is not asked where COLORTERM settles direct colour.
+TEST(TerminalModesByTerminal, TheColoursAreTheOnesTheTerminalSaysItHas) {
+    struct Case {
+        const char* name;
+        const char* term;
+        const char* colorterm;
+        const char* reply;  // nullptr: not asked
+        bool palette_256;
+    } cases[] = {
+        {"xterm's 256 under TERM=xterm", "xterm", "", "\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?64;1;2c", true},
+        {"not known", "xterm", "", "\x1bP0+r\x1b\\\x1b[?64;1;2c", false},
+        {"a stock xterm's palette entry 255", "xterm", "", "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;2c", true},
+        {"not known, then entry 255", "xterm", "", "\x1bP0+r\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?64;1;2c",
+         true},
+        {"16, then entry 255 all the same", "xterm", "",
+         "\x1bP1+r636f6c6f7273=3136\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;2c", false},
+        {"no answer", "xterm", "", "\x1b[?64;1;2c", false},
+        {"8 under TERM=xterm-256color", "xterm-256color", "", "\x1bP1+r636f6c6f7273=38\x1b\\\x1b[?64;1;2c", false},
+        {"direct colour from COLORTERM", "xterm", "truecolor", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Start(Program(), c.term, c.colorterm, {"LANG=C.UTF-8"});
+        ASSERT_TRUE(pty.Read_Until("\x1b[c"));
+        const bool asked = pty.Output().find("\x1bP+q636f6c6f7273\x1b\\\x1b]4;255;?\x1b\\") != std::string::npos;
+        EXPECT_EQ(asked, c.reply != nullptr);
+        const std::size_t answered = pty.Output().size();
+        pty.Type(c.reply ? c.reply : "\x1b[?64;1;2c");
+        ASSERT_TRUE(pty.Read_Until("Keys:"));
+        pty.Type("\x1b[12~");  // read after the answer: no keys came of it
+        ASSERT_TRUE(pty.Read_Until("3C00"));
+        pty.Type("q");
+        ASSERT_TRUE(pty.Read_Until("Bye."));
+        pty.Wait();
+        // The screen drawn (or drawn again) after the answer, in the
+        // colours it tells.
+        const std::string& out = pty.Output();
+        EXPECT_EQ(out.find("8;5;", answered) != std::string::npos, c.palette_256) << "the 256-colour palette's SGR";
+        if (!c.palette_256) {
+            EXPECT_EQ(out.find("8;5;"), std::string::npos);
+        }
+        EXPECT_EQ(out.find("8;2;") != std::string::npos, c.colorterm[0] != 0);
     }
 }
 
@@ -864,9 +981,12 @@ TEST(TerminalTypes, ATerminalWithoutColoursIsSentNoColoursAndNoModesItDoesNotKno
                 p = next + 1;
             }
         }
-        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u", "[>c"})
+        for (const char* mode : {"?1000h", "?1003h", "?1006h", "?1036", "?2026", "[0 q", "[1 q", "[3 q", "[?u", "[>1u"})
             EXPECT_EQ(out.find(mode), std::string::npos) << mode;
         EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the device attributes, which a VT100 answers";
+        // The terminal's type, which tells an xterm that took a VT100's
+        // TERM (a VT100 leaves a private question it does not know alone).
+        EXPECT_NE(out.find("\x1b[>c"), std::string::npos);
     }
 }
 

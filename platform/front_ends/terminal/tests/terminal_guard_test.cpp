@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +156,31 @@ TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen)
         EXPECT_EQ(Read_All(master), mid_frame ? "\x18\x1b[?2026l<restore>" : "<restore>");
         ::close(slave);
         ::close(master);
+    }
+}
+
+// An answer still awaited at the end is taken up to its end and no
+// further: every terminal's kind of it (the device attributes of most,
+// CTerm's own and CTerm's capabilities).  A door's socket delivers one
+// packet a read here, so a byte sent after the answer shows whether the
+// guard stopped at the answer or read on (and waited its full time).
+TEST(TerminalGuard, TheWaitForAnOutstandingAnswerEndsWithTheAnswer)
+{
+    for (const std::string answer : {"\x1b[?62;22c", "\x1b[=67;84;101;114;109;1;332c", "\x1b[<0;1;2;3c"}) {
+        SCOPED_TRACE(answer.substr(1));
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+        ASSERT_TRUE(Guard_Start_Up(pair[0], termios{}, termios{}, "", ""));
+        Guard_Awaiting_Reply(true);
+        ASSERT_EQ(::write(pair[1], answer.data(), answer.size()), ssize_t(answer.size()));
+        ASSERT_EQ(::write(pair[1], "z", 1), 1);
+        Guard_Release();
+        char after[8] = {};
+        ASSERT_TRUE(Input_Waiting(pair[0], 0)) << "read past the answer";
+        EXPECT_EQ(::read(pair[0], after, sizeof after), 1);
+        EXPECT_EQ(after[0], 'z');
+        ::close(pair[0]);
+        ::close(pair[1]);
     }
 }
 

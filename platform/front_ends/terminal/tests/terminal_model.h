@@ -86,6 +86,7 @@ private:
     bool synchronized_ = false;
     bool bce_ = true;
     std::vector<std::string> faults_;
+    std::vector<int> params_;
 };
 
 inline void TerminalModel::Put(char32_t c) {
@@ -131,7 +132,9 @@ inline void TerminalModel::Sgr(const std::vector<int>& p) {
 }
 
 inline void TerminalModel::Csi(std::string_view params, char final, bool question, bool space, char marker) {
-    std::vector<int> p;
+    // One list for every sequence: the fuzzers replay thousands a frame.
+    std::vector<int>& p = params_;
+    p.clear();
     int n = 0;
     bool any = false;
     for (char c : params) {
@@ -192,7 +195,11 @@ inline void TerminalModel::Csi(std::string_view params, char final, bool questio
             for (int i = 0; i < arg(0, 1) && x_ + i < columns_; ++i)
                 cells_[std::size_t(y_ * columns_ + x_ + i)] = {U' ', bce_ ? pen_ : Pen{}};
             break;
-        case 'm': moves = false; Sgr(p.empty() ? std::vector<int>{0} : p); break;
+        case 'm':
+            moves = false;
+            if (p.empty()) p.push_back(0);
+            Sgr(p);
+            break;
         case 'J':
             if (arg(0, 0) != 2) faults_.push_back("erase other than the screen");
             for (Cell& c : cells_) c = {U' ', bce_ ? pen_ : Pen{}};

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/front_ends/terminal/frame_renderer.h"
+#include "platform/front_ends/terminal/terminal_bbs.h"
 #include "platform/front_ends/terminal/terminal_front_end.h"
 #include "platform/front_ends/terminal/tests/terminal_model.h"
 
@@ -211,6 +212,32 @@ TEST(TerminalProfile, MetaSendsEscapeOnlyForXtermItself) {
         EXPECT_EQ(profile->vte, c.vte) << c.vars.at("TERM");
         EXPECT_EQ(profile->alt_keys_note, c.alt_note) << c.vars.at("TERM");
     }
+}
+
+// The terminal's type is asked wherever nothing told xterm yet, whatever
+// TERM says; never of the Linux console itself (which some kernels answer
+// as the primary attributes), SyncTERM or a door's caller.
+TEST(TerminalProfile, TheTerminalsTypeIsAskedWhereXtermIsNotKnownYet) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        bool on_console, asked;
+    } cases[] = {
+        {{{"TERM", "xterm-256color"}}, false, true},
+        {{{"TERM", "vt100"}}, false, true},
+        {{{"TERM", "xterm-mono"}}, false, true},
+        {{{"TERM", "linux"}}, false, true},
+        {{{"TERM", "linux"}}, true, false},
+        {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/t,1,0"}}, false, true},
+        {{{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, false, false},
+        {{{"TERM", "syncterm"}}, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto profile = Detect_Profile(Env(c.vars), error, No_Terminfo, Codesets);
+        ASSERT_TRUE(profile) << error;
+        EXPECT_EQ(Asks_Terminal_Type(*profile, c.on_console), c.asked) << c.vars.at("TERM") << " " << c.on_console;
+    }
+    EXPECT_FALSE(Asks_Terminal_Type(Door_Profile(true), false)) << "a door";
 }
 
 // The modes set and undone, replayed on a model of a terminal that does

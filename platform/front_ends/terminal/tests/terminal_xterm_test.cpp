@@ -107,7 +107,7 @@ protected:
 
     // The demo in an 80x25 xterm in the Latin-1 locale; its exit status is
     // written to a file, everything it writes is logged by xterm.
-    void Start_Xterm(const std::string& program) {
+    void Start_Xterm(const std::string& program, const std::string& folder = "") {
         xterm_ = ::fork();
         if (xterm_ == 0) {
             ::setenv("DISPLAY", display_.c_str(), 1);
@@ -121,7 +121,8 @@ protected:
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            std::string run = Shell_Quote(program) + "; echo STATUS=$? > " + dir_ + "/status";
+            std::string run = (folder.empty() ? "" : "cd " + Shell_Quote(folder) + " && ") + Shell_Quote(program) +
+                              "; echo STATUS=$? > " + dir_ + "/status";
             std::string log = dir_ + "/log";
             ::execlp("xterm", "xterm", "-T", Title, "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "11",
                      "-b", "0", "-bw", "0", "+sb", "-l", "-lf", log.c_str(), "-e", "sh", "-c", run.c_str(),
@@ -252,6 +253,31 @@ TEST_F(InXterm, ALatin1XtermKeepsTheLayoutAndTypedEAcuteIs82h) {
     EXPECT_TRUE(Wait_Until([&] { return Read_File(dir_ + "/status").find('\n') != std::string::npos; }));
     EXPECT_EQ(Read_File(dir_ + "/status"), "STATUS=0\n");
 }
+
+#ifdef APPLY_PATH
+// apply in the Latin-1 xterm: a form saved for the handle J, e acute,
+// pound, n tilde (typed on keys that bear them) is named in Latin-1, as
+// ls there shows it, not in UTF-8.
+TEST_F(InXterm, ApplyNamesTheSavedFileInTheLocalesCodeset) {
+    const int e_acute = Map_Spare_Key("eacute"), pound = Map_Spare_Key("sterling"), n_tilde = Map_Spare_Key("ntilde");
+    ASSERT_TRUE(e_acute && pound && n_tilde) << "no spare keycodes";
+    const std::string folder = dir_ + "/saved";
+    Run_Command("mkdir " + folder);
+    Start_Xterm(APPLY_PATH, folder);
+    ASSERT_TRUE(Wait_Until([&] { return Log().find("Fill Out An App") != std::string::npos; })) << "no menu";
+    Press("Return");
+    ASSERT_TRUE(Wait_Until([&] { return Log().find("QUiT TO MAiN") != std::string::npos; })) << "no form";
+    Press("J " + std::to_string(e_acute) + " " + std::to_string(pound) + " " + std::to_string(n_tilde));
+    ASSERT_TRUE(Wait_Until([&] { return Log().find("J\xe9\xa3\xf1") != std::string::npos; })) << "the handle shown";
+    Press("F10");
+    std::string listed;
+    EXPECT_TRUE(Wait_Until([&] { return !(listed = Run_Command("ls " + Shell_Quote(folder))).empty(); }));
+    EXPECT_EQ(listed, "J\xe9\xa3\xf1-cod.zor\n");
+    Press("alt+x");
+    EXPECT_TRUE(Wait_Until([&] { return Read_File(dir_ + "/status").find('\n') != std::string::npos; }));
+    EXPECT_EQ(Read_File(dir_ + "/status"), "STATUS=0\n");
+}
+#endif
 
 }  // namespace
 }  // namespace platform::terminal
