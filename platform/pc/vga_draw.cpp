@@ -10,21 +10,21 @@ bool Line_Drawing_Code(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF;
 
 }  // namespace
 
-void Draw_Frame(const Vga& vga, std::uint64_t frame, VgaPicture& into) {
-    const TextFrame text = Draw_Text_Frame(vga);
+namespace {
+
+// Draws the cells Columns x Rows from First_Column, First_Row of Text into
+// Into, which has the picture's size.
+void Draw_Cells(const Vga& vga, const TextFrame& text, std::uint64_t frame, VgaPicture& into, int first_column,
+                int first_row, int columns, int rows) {
     const int cell_width = vga.seq.Nine_Dot_Cells() ? 9 : 8;
     const int cell_height = text.cell_height;
-    into.width = TextFrame::Columns * cell_width;
-    into.height = TextFrame::Rows * cell_height;
-    into.rgb.resize(std::size_t(into.width) * std::size_t(into.height) * 3);
-
     const bool line_graphics = vga.attr.Line_Graphics();
     const bool text_shown = Blinking_Text_Shown_In(frame);
     const bool cursor_drawn = text.cursor.visible && Cursor_Shown_In(frame);
     const std::size_t stride = std::size_t(into.width) * 3;
 
-    for (int row = 0; row < TextFrame::Rows; ++row) {
-        for (int column = 0; column < TextFrame::Columns; ++column) {
+    for (int row = first_row; row < first_row + rows; ++row) {
+        for (int column = first_column; column < first_column + columns; ++column) {
             const FrameCell& cell = text.At(column, row);
             // In the hidden phase a blinking character is drawn in its
             // background colour.
@@ -50,6 +50,44 @@ void Draw_Frame(const Vga& vga, std::uint64_t frame, VgaPicture& into) {
             }
         }
     }
+}
+
+}  // namespace
+
+void Draw_Frame(const Vga& vga, std::uint64_t frame, VgaPicture& into) {
+    const TextFrame text = Draw_Text_Frame(vga);
+    const int cell_width = vga.seq.Nine_Dot_Cells() ? 9 : 8;
+    into.width = TextFrame::Columns * cell_width;
+    into.height = TextFrame::Rows * text.cell_height;
+    into.rgb.resize(std::size_t(into.width) * std::size_t(into.height) * 3);
+    Draw_Cells(vga, text, frame, into, 0, 0, TextFrame::Columns, TextFrame::Rows);
+}
+
+bool Draw_Blinking_Cells(const Vga& vga, std::uint64_t frame, VgaPicture& into, bool cursor, bool text,
+                         CellBox& drawn) {
+    const TextFrame frame_text = Draw_Text_Frame(vga);
+    const int cell_width = vga.seq.Nine_Dot_Cells() ? 9 : 8;
+    if (into.width != TextFrame::Columns * cell_width || into.height != TextFrame::Rows * frame_text.cell_height)
+        return false;
+    int left = TextFrame::Columns, right = -1, top = TextFrame::Rows, bottom = -1;
+    const auto take = [&](int column, int row) {
+        Draw_Cells(vga, frame_text, frame, into, column, row, 1, 1);
+        left = std::min(left, column);
+        right = std::max(right, column);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    };
+    const FrameCursor& c = frame_text.cursor;
+    const bool cursor_shows = c.visible && c.column >= 0 && c.column < TextFrame::Columns && c.row >= 0 &&
+                              c.row < TextFrame::Rows;
+    if (cursor && cursor_shows) take(c.column, c.row);
+    if (text) {
+        for (int row = 0; row < TextFrame::Rows; ++row)
+            for (int column = 0; column < TextFrame::Columns; ++column)
+                if (frame_text.At(column, row).blink) take(column, row);
+    }
+    drawn = right < 0 ? CellBox{} : CellBox{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 VgaPicture Draw_Frame(const Vga& vga, std::uint64_t frame) {

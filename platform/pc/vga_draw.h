@@ -41,6 +41,18 @@ struct VgaPicture {
 void Draw_Frame(const Vga& vga, std::uint64_t frame, VgaPicture& into);
 VgaPicture Draw_Frame(const Vga& vga, std::uint64_t frame);
 
+// A rectangle of cells (column, row, columns, rows); empty when columns is 0.
+struct CellBox {
+    int column = 0, row = 0, columns = 0, rows = 0;
+};
+// Draws again, into a picture of the same screen drawn for another frame,
+// only the cells a blink phase changes: the cursor's cell (Cursor) and the
+// blinking cells (Text), as they look in frame Frame.  Drawn is the
+// rectangle of cells drawn.  False, drawing nothing, when Into is not of the
+// screen's size.
+bool Draw_Blinking_Cells(const Vga& vga, std::uint64_t frame, VgaPicture& into, bool cursor, bool text,
+                         CellBox& drawn);
+
 // Which blink phases the picture of this state depends on: the cursor's
 // when a cursor is drawn, the text's when some cell blinks.  A front end
 // needs to draw again at a phase change only for these.

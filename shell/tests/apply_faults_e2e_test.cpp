@@ -572,7 +572,11 @@ TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
     tmux.Tmux("paste-buffer -r -d -b burst -t main");
     // Once the last field shows its text, the screen holds every field.
     ASSERT_TRUE(tmux.Wait_For(Sent(expected[13]), 60000)) << tmux.Screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * int(overflow)));
+    // The beeps for the characters past the end come after it, each as
+    // long as a beep lasts; the output log gets them later still.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Bells(tmux) - bells_before < overflow && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string screen = tmux.Screen();
     for (int f = 1; f <= 13; ++f) {
         EXPECT_NE(screen.find("[" + Sent(expected[f]) + "]"), std::string::npos) << "field " << f << "\n" << screen;
@@ -823,8 +827,13 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
     EXPECT_EQ(tmux.Screen(), frozen) << "the terminal showed nothing new while it did not read";
     ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(tmux.Wait_For("Last State", 15000)) << tmux.Screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    // The rest of what was held back may still be on its way: the screen
+    // is read again until it is the reference's, or a while has passed.
+    const auto expected = Visible(reference.Screen(true));
+    auto shown = Visible(tmux.Screen(true));
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         shown != expected && std::chrono::steady_clock::now() < until; shown = Visible(tmux.Screen(true)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
     EXPECT_EQ(folder.Listing(), reference_folder.Listing());
     for (char run = 'A'; run <= 'J'; ++run) {

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/front_ends/browser/vga_state.h"
@@ -41,6 +42,8 @@ EM_JS(void, pc_file_saved, (const char* name, const std::uint8_t* bytes, int siz
     Module.pc.fileSaved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, pc_program_ended, (int status), { Module.pc.programEnded(status); });
+// Whether the program holds typed input it has not saved.
+EM_JS(void, pc_unsaved_input, (int holds), { Module.pc.setUnsavedInput(holds !== 0); });
 // clang-format on
 
 namespace platform::browser {
@@ -74,7 +77,7 @@ std::uint64_t BrowserFrontEnd::Clock_Us() const {
 void BrowserFrontEnd::Program_Started(Machine& machine) {
     presented_ = false;
     files_.clear();
-    Present(machine);
+    Present(machine, true);
 }
 
 void BrowserFrontEnd::Delay(Machine& machine, std::uint64_t us) {
@@ -85,10 +88,9 @@ void BrowserFrontEnd::Delay(Machine& machine, std::uint64_t us) {
         Present(machine);
         const std::uint64_t now = Now_Us();
         if (now >= deadline) break;
-        // A long wait wakes for the blink phases, so the cursor blinks on.
-        std::uint64_t wake = deadline;
-        if (const std::uint64_t change = Next_Change_Us(machine); change != 0 && change < wake) wake = change;
-        emscripten_sleep(unsigned((wake - now + 999) / 1000));
+        // A long wait wakes for the blink phases, so the cursor blinks on,
+        // and for the next display frame when a change waits for it.
+        emscripten_sleep(unsigned((Wake_Us(machine, deadline) - now + 999) / 1000));
         End_If_Left();
         Take_Events(machine);
     }
@@ -99,11 +101,11 @@ void BrowserFrontEnd::Pump(Machine& machine) { Take_Events(machine); }
 
 void BrowserFrontEnd::Idle(Machine& machine) {
     Offer_Saved_Files();
+    pc_unsaved_input(Holds_Unsaved_Input() ? 1 : 0);
     Present(machine);
     const std::uint64_t now = Now_Us();
-    std::uint64_t wake = now + IdleLimitUs;
-    if (const std::uint64_t change = Next_Change_Us(machine); change != 0 && change < wake) wake = change;
-    pc_wait_for_event(double(wake - now) / 1000.0);
+    const std::uint64_t wake = Wake_Us(machine, now + IdleLimitUs);
+    pc_wait_for_event(double(wake > now ? wake - now : 0) / 1000.0);
     End_If_Left();
     Take_Events(machine);
 }
@@ -112,7 +114,7 @@ void BrowserFrontEnd::Tone(unsigned hz) { pc_tone(int(hz)); }
 
 void BrowserFrontEnd::Program_Ended(Machine& machine, int status) {
     Offer_Saved_Files();
-    Present(machine);
+    Present(machine, true);
     pc_program_ended(status);
 }
 
@@ -155,34 +157,97 @@ void BrowserFrontEnd::Act(Machine& machine, const KeyAction& action) {
     }
 }
 
-std::uint64_t BrowserFrontEnd::Next_Change_Us(const Machine& machine) const {
-    const BlinkDependence depends = Blink_Dependence(machine.Display());
-    if (!depends.cursor && !depends.text) return 0;
-    const std::uint64_t phase = depends.cursor ? CursorPhaseFrames : TextBlinkPhaseFrames;
-    const std::uint64_t frame = Frame_At_Us(Clock_Us());
-    return Frame_Start_Us((frame / phase + 1) * phase);
+std::uint64_t BrowserFrontEnd::Wake_Us(const Machine& machine, std::uint64_t limit_us) {
+    std::uint64_t wake = limit_us;
+    // A change not shown yet, held back to the next display frame.
+    if (presented_ && presented_generation_ != machine.Screen_Generation())
+        wake = std::min(wake, Frame_Start_Us(presented_frame_ + 1));
+    const BlinkDependence depends = Dependence(machine);
+    if (depends.cursor || depends.text) {
+        const std::uint64_t phase = depends.cursor ? CursorPhaseFrames : TextBlinkPhaseFrames;
+        const std::uint64_t frame = Frame_At_Us(Clock_Us());
+        wake = std::min(wake, Frame_Start_Us((frame / phase + 1) * phase));
+    }
+    return wake;
 }
 
-void BrowserFrontEnd::Present(Machine& machine) {
+const BlinkDependence& BrowserFrontEnd::Dependence(const Machine& machine) {
+    if (!dependence_known_ || dependence_generation_ != machine.Screen_Generation()) {
+        dependence_ = Blink_Dependence(machine.Display());
+        dependence_generation_ = machine.Screen_Generation();
+        dependence_known_ = true;
+    }
+    return dependence_;
+}
+
+void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
     const std::uint64_t frame = Frame_At_Us(Now_Us());
-    const BlinkDependence depends = Blink_Dependence(machine.Display());
+    const BlinkDependence depends = Dependence(machine);
     const bool cursor_phase = depends.cursor && Cursor_Shown_In(frame);
     const bool text_phase = depends.text && Blinking_Text_Shown_In(frame);
-    if (presented_ && presented_generation_ == machine.Screen_Generation() &&
-        presented_cursor_phase_ == cursor_phase && presented_text_phase_ == text_phase)
-        return;
+    const bool same_screen = presented_ && presented_generation_ == machine.Screen_Generation();
+    if (same_screen && presented_cursor_phase_ == cursor_phase && presented_text_phase_ == text_phase) return;
+    // At most one picture a display frame, as the display shows them; a
+    // change within the frame shows at the next (Wake_Us wakes for it).
+    if (presented_ && frame == presented_frame_ && !now_or_never) return;
+
+    const int width = picture_.width, height = picture_.height;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    CellBox cells;
+    if (same_screen &&
+        Draw_Blinking_Cells(machine.Display(), frame, picture_, presented_cursor_phase_ != cursor_phase,
+                            presented_text_phase_ != text_phase, cells)) {
+        // Only a blink phase turned: the cells it changes are drawn again
+        // and sent (the cursor's is one cell).
+        if (cells.columns > 0) {
+            const int cell_width = width / TextFrame::Columns, cell_height = height / TextFrame::Rows;
+            left = cells.column * cell_width;
+            top = cells.row * cell_height;
+            right = (cells.column + cells.columns) * cell_width - 1;
+            bottom = (cells.row + cells.rows) * cell_height - 1;
+            Copy_To_Rgba(left, top, right, bottom);
+        }
+    } else {
+        Draw_Frame(machine.Display(), frame, picture_);
+        Changed_To_Rgba(left, top, right, bottom);
+    }
     presented_ = true;
+    presented_frame_ = frame;
     presented_generation_ = machine.Screen_Generation();
     presented_cursor_phase_ = cursor_phase;
     presented_text_phase_ = text_phase;
+    if (right >= 0)
+        pc_present(rgba_.data(), picture_.width, picture_.height, left, top, right - left + 1, bottom - top + 1);
+    if (pc_wants_state()) {
+        const std::vector<std::uint8_t> state = Save_Vga_State(machine.Display(), frame);
+        pc_state(state.data(), int(state.size()));
+    }
+}
 
-    Draw_Frame(machine.Display(), frame, picture_);
-    // Only the rectangle that changed goes to the canvas (a blinking cursor
-    // is one cell); a new size sends everything.
+void BrowserFrontEnd::Copy_To_Rgba(int left, int top, int right, int bottom) {
+    const std::size_t width = std::size_t(picture_.width);
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* from = &picture_.rgb[(std::size_t(y) * width + std::size_t(left)) * 3];
+        std::uint8_t* to = &rgba_[(std::size_t(y) * width + std::size_t(left)) * 4];
+        for (int x = left; x <= right; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0xFF;
+        }
+    }
+}
+
+void BrowserFrontEnd::Changed_To_Rgba(int& left, int& top, int& right, int& bottom) {
+    // The rectangle of the picture that differs from the one shown goes to
+    // the canvas; a new size sends everything.
     const int width = picture_.width, height = picture_.height;
     const bool resized = rgba_.size() != std::size_t(width) * std::size_t(height) * 4;
     rgba_.resize(std::size_t(width) * std::size_t(height) * 4);
-    int left = width, right = -1, top = height, bottom = -1;
+    left = width;
+    right = -1;
+    top = height;
+    bottom = -1;
     const std::uint8_t* from = picture_.rgb.data();
     std::uint8_t* to = rgba_.data();
     for (int y = 0; y < height; ++y) {
@@ -197,11 +262,6 @@ void BrowserFrontEnd::Present(Machine& machine) {
             if (y < top) top = y;
             bottom = y;
         }
-    }
-    if (right >= 0) pc_present(rgba_.data(), width, height, left, top, right - left + 1, bottom - top + 1);
-    if (pc_wants_state()) {
-        const std::vector<std::uint8_t> state = Save_Vga_State(machine.Display(), frame);
-        pc_state(state.data(), int(state.size()));
     }
 }
 

@@ -41,10 +41,22 @@ private:
     // there was any.
     bool Take_Events(Machine& machine);
     void Act(Machine& machine, const KeyAction& action);
-    // Draws the frame into the canvas when it differs from the one shown.
-    void Present(Machine& machine);
-    // The next moment the picture changes by itself (a blink phase), or 0.
-    std::uint64_t Next_Change_Us(const Machine& machine) const;
+    // Draws the frame into the canvas when it differs from the one shown,
+    // at most once a display frame (Now_Or_Never: this moment, as the
+    // first and last pictures of a run).
+    void Present(Machine& machine, bool now_or_never = false);
+    // The picture's rectangle Left..Right, Top..Bottom into the canvas's
+    // pixels.
+    void Copy_To_Rgba(int left, int top, int right, int bottom);
+    // Every pixel of the picture into the canvas's pixels; the rectangle
+    // that changed (Right below 0 when none did).
+    void Changed_To_Rgba(int& left, int& top, int& right, int& bottom);
+    // When a wait ending at Limit_Us must wake instead: the next blink
+    // phase the picture shows, or the next display frame when a change is
+    // still to be shown.
+    std::uint64_t Wake_Us(const Machine& machine, std::uint64_t limit_us);
+    // Which blink phases the screen depends on, worked out once a screen.
+    const BlinkDependence& Dependence(const Machine& machine);
     // Hands files the program saved or changed to the page.
     void Offer_Saved_Files();
 
@@ -52,7 +64,10 @@ private:
     VgaPicture picture_;
     std::vector<std::uint8_t> rgba_;
     bool presented_ = false;
-    std::uint64_t presented_generation_ = 0;
+    std::uint64_t presented_generation_ = 0, presented_frame_ = 0;
+    bool dependence_known_ = false;
+    std::uint64_t dependence_generation_ = 0;
+    BlinkDependence dependence_;
     bool presented_cursor_phase_ = false, presented_text_phase_ = false;
     BrowserKeyboard keyboard_;
     // What the program's folder held when last looked at: name to contents.

@@ -216,5 +216,47 @@ TEST(FrameFunction, FrameCounterRunsAt70HzAndSaysWhichPhasesMatter) {
     EXPECT_TRUE(Blink_Dependence(vga).text);
 }
 
+// A blink draws only the cells it changes, and they come out as the whole
+// frame function draws them.
+TEST(FrameFunction, BlinkingCellsDrawnAloneMatchTheWholeFrame) {
+    Vga vga = Blank_Adapter();
+    Set_Glyph(vga, 'A', 0x5A);
+    Put(vga, 10, 7, 'A', 0x9E);   // blinking
+    Put(vga, 60, 20, 'A', 0xF1);  // blinking, on a bright background colour's code
+    Put(vga, 30, 12, 'A', 0x1E);  // still
+    vga.crtc.reg[0x0A] = 0x0D;    // cursor lines 13..14 at row 3, column 5
+    vga.crtc.reg[0x0B] = 0x0E;
+    vga.crtc.reg[0x0E] = (3 * 80 + 5) >> 8;
+    vga.crtc.reg[0x0F] = (3 * 80 + 5) & 0xFF;
+    // Frames in every pair of cursor and text phases.
+    for (std::uint64_t from : {0, 8, 16, 24}) {
+        for (std::uint64_t to : {0, 8, 16, 24}) {
+            VgaPicture p = Draw_Frame(vga, from);
+            CellBox drawn;
+            ASSERT_TRUE(Draw_Blinking_Cells(vga, to, p, true, true, drawn));
+            EXPECT_EQ(p.rgb, Draw_Frame(vga, to).rgb) << from << " to " << to;
+            EXPECT_EQ(drawn.column, 5);
+            EXPECT_EQ(drawn.row, 3);
+            EXPECT_EQ(drawn.columns, 56);
+            EXPECT_EQ(drawn.rows, 18);
+        }
+    }
+    // The cursor alone: one cell.
+    VgaPicture p = Draw_Frame(vga, 0);
+    CellBox drawn;
+    ASSERT_TRUE(Draw_Blinking_Cells(vga, 8, p, true, false, drawn));
+    EXPECT_EQ(p.rgb, Draw_Frame(vga, 8).rgb);
+    EXPECT_EQ((std::vector<int>{drawn.column, drawn.row, drawn.columns, drawn.rows}), (std::vector<int>{5, 3, 1, 1}));
+    // Nothing blinks: nothing drawn.
+    vga.crtc.reg[0x0A] = 0x20;
+    ASSERT_TRUE(Draw_Blinking_Cells(vga, 8, p, true, false, drawn));
+    EXPECT_EQ(drawn.columns, 0);
+    // A picture of another size (8-dot cells now) is left alone.
+    vga.seq.reg[1] |= 0x01;
+    const std::vector<std::uint8_t> before = p.rgb;
+    EXPECT_FALSE(Draw_Blinking_Cells(vga, 16, p, true, true, drawn));
+    EXPECT_EQ(p.rgb, before);
+}
+
 }  // namespace
 }  // namespace platform

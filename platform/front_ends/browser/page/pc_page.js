@@ -27,11 +27,16 @@ const fileList = document.getElementById('file-list');
 
 // ----- the speaker: a square wave through Web Audio, once a gesture allows -----
 
+// A silent speaker lets the audio device rest (a running audio context
+// costs the browser processor time even at no volume): the context is
+// suspended once the speaker has been quiet a while, and resumed by the
+// next tone.
+const SpeakerRestMs = 2000;
 const speaker = {
-  context: null, gain: null, oscillator: null, hz: 0,
+  context: null, gain: null, oscillator: null, hz: 0, restTimer: null,
   start() {
     if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume();
+      if (this.context.state === 'suspended' && this.hz > 0) this.context.resume();
       return;
     }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -52,6 +57,16 @@ const speaker = {
     const now = this.context.currentTime;
     if (hz > 0) this.oscillator.frequency.setValueAtTime(hz, now);
     this.gain.gain.setValueAtTime(hz > 0 ? 0.06 : 0, now);
+    clearTimeout(this.restTimer);
+    this.restTimer = null;
+    if (hz > 0) {
+      if (this.context.state === 'suspended') this.context.resume();
+    } else {
+      this.restTimer = setTimeout(() => {
+        this.restTimer = null;
+        if (this.hz === 0 && this.context.state === 'running') this.context.suspend();
+      }, SpeakerRestMs);
+    }
   },
 };
 
@@ -67,6 +82,7 @@ class Pc {
     this.left = false;
     this.ended = false;
     this.mouseRest = { x: 0, y: 0 };
+    this.unsavedInput = false;
   }
 
   push(event) {
@@ -109,6 +125,11 @@ class Pc {
     });
   }
   tone(hz) { if (!this.left) speaker.tone(hz); }
+  // Whether the program holds typed input it has not saved; asked of the
+  // module, which knows.
+  // Told by the module at each wait for input.
+  holdsUnsavedInput() { return !this.left && !this.ended && this.unsavedInput === true; }
+  setUnsavedInput(holds) { this.unsavedInput = holds; }
   fileSaved(name, bytes) { if (!this.left) offerFile(name, bytes); }
   programEnded(status) {
     if (this.left) return;
@@ -116,10 +137,11 @@ class Pc {
     speaker.tone(0);
     if (document.pointerLockElement === screen) document.exitPointerLock();
     page.exitStatus = status;
-    statusLine.textContent = '';
+    statusLine.hidden = true;
     endedText.textContent = `${this.program} ended with exit status ${status}.`;
     ended.hidden = false;
     document.getElementById('start-again').focus();
+    showFocus();
   }
 }
 
@@ -151,7 +173,17 @@ const page = {
   speaker,
   framePixels() { return frameContext.getImageData(0, 0, frame.width, frame.height).data; },
 
+  // What the page asks before it drops a run holding typed answers; tests
+  // replace it.
+  confirmLeave: (text) => window.confirm(text),
+
   async run(program) {
+    if (this.pc && !this.pc.ended && this.pc.holdsUnsavedInput() &&
+        !this.confirmLeave(`${this.pc.program} holds typed answers that are not saved (F10 saves them). ` +
+                           `Start ${program} and lose them?`)) {
+      screen.focus();
+      return;
+    }
     if (this.pc) {
       this.pc.left = true;
       if (this.pc.wake) this.pc.wake();
@@ -161,6 +193,7 @@ const page = {
     this.pc = pc;
     this.exitStatus = null;
     ended.hidden = true;
+    statusLine.hidden = false;
     statusLine.textContent = `Starting ${program}\u2026`;
     history.replaceState(null, '', `#${program}`);
     screen.focus();
@@ -189,20 +222,26 @@ window.pcPage = page;
 
 // ----- the screen: sharp scaling -----
 
-// The picture is 4:3 as on a monitor, unless square pixels are asked for.
-// It is first scaled by whole steps (each pixel a block of screen pixels),
-// and only the last part of a 4:3 stretch is smoothed, so edges stay crisp.
+// The picture is 4:3 as on a monitor, unless square pixels are asked for,
+// and as large as its room holds (the window's rule, picture_layout.h).
+// The canvas is the frame repeated a whole number of times, to the first
+// multiple at least as large as the picture shown, and the browser scales
+// that smoothly down to it, so edges stay crisp.
 function layout() {
   const monitor = document.getElementById('monitor');
   const ratio = window.devicePixelRatio || 1;
   const room = monitor.getBoundingClientRect();
-  const roomWidth = Math.max(1, room.width * ratio), roomHeight = Math.max(1, room.height * ratio);
-  const width = frame.width;
-  const height = squarePixels.checked ? frame.height : width * 3 / 4;
-  let scale = Math.min(roomWidth / width, roomHeight / height);
-  if (scale >= 1) scale = Math.floor(scale);
-  const shownWidth = Math.round(width * scale), shownHeight = Math.round(height * scale);
-  const stepsX = Math.max(1, Math.round(shownWidth / frame.width));
+  const roomWidth = Math.max(1, Math.floor(room.width * ratio)), roomHeight = Math.max(1, Math.floor(room.height * ratio));
+  const shapeW = squarePixels.checked ? frame.width : 4, shapeH = squarePixels.checked ? frame.height : 3;
+  let shownWidth, shownHeight;
+  if (roomWidth * shapeH >= roomHeight * shapeW) {
+    shownHeight = roomHeight;
+    shownWidth = Math.min(roomWidth, Math.round(roomHeight * shapeW / shapeH));
+  } else {
+    shownWidth = roomWidth;
+    shownHeight = Math.min(roomHeight, Math.round(roomWidth * shapeH / shapeW));
+  }
+  const stepsX = Math.max(1, Math.ceil(shownWidth / frame.width));
   const stepsY = Math.max(1, Math.ceil(shownHeight / frame.height));
   screen.width = frame.width * stepsX;
   screen.height = frame.height * stepsY;
@@ -210,6 +249,7 @@ function layout() {
   screen.style.height = `${shownHeight / ratio}px`;
   const exact = screen.width === shownWidth && screen.height === shownHeight;
   screen.style.imageRendering = exact ? 'pixelated' : 'auto';
+  page.shown = { width: shownWidth, height: shownHeight, canvasWidth: screen.width, canvasHeight: screen.height };
   showFrame();
 }
 
@@ -221,13 +261,29 @@ function showFrame(x = 0, y = 0, w = frame.width, h = frame.height) {
   screenContext.drawImage(frame, x, y, w, h, x * stepsX, y * stepsY, w * stepsX, h * stepsY);
 }
 
-window.addEventListener('resize', layout);
-document.addEventListener('fullscreenchange', () => { layout(); screen.focus(); });
+// The room changes with the window, and with the lines under the screen
+// (a long list of saved files wraps): the screen follows it, never larger
+// than its room, so it never covers the buttons above or the lines below.
+if (window.ResizeObserver) new ResizeObserver(() => layout()).observe(document.getElementById('monitor'));
+else window.addEventListener('resize', layout);
+document.addEventListener('fullscreenchange', () => {
+  if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  layout();
+  screen.focus();
+});
 
+// In full screen the page asks for the keys a browser may keep for itself
+// even when the page stops their default use (below), through the Keyboard
+// Lock API where the browser has it; Esc held down leaves full screen then.
 function toggleFullScreen() {
   const monitor = document.getElementById('monitor');
-  if (document.fullscreenElement) document.exitFullscreen();
-  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (monitor.requestFullscreen) {
+    monitor.requestFullscreen().then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock().catch(() => {});
+    }).catch(() => {});
+  }
 }
 squarePixels.addEventListener('change', () => { layout(); screen.focus(); });
 
@@ -247,6 +303,9 @@ screen.addEventListener('keydown', (event) => {
     return;
   }
   if (!page.pc || page.pc.ended) return;
+  // The key is the program's: the browser's own use of it stops here
+  // (Chromium would otherwise take Alt-D for its address bar, Alt-E and
+  // F10 for its menu).
   event.preventDefault();
   const chars = [...event.key];
   const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
@@ -261,9 +320,17 @@ screen.addEventListener('keyup', (event) => {
 
 // ----- mouse: relative moves under pointer lock, buttons as held -----
 
+// The screen had the keyboard focus when the button went down: only a click
+// on a screen that has it takes the mouse; a click that gives it back the
+// focus does only that.
 screen.addEventListener('mousedown', (event) => {
   speaker.start();
+  const hadFocus = document.activeElement === screen && document.hasFocus();
   screen.focus();
+  if (!hadFocus && document.pointerLockElement !== screen) {
+    event.preventDefault();
+    return;
+  }
   if (document.pointerLockElement !== screen) {
     // The click that takes the mouse is not a click for the program.
     if (page.pc && !page.pc.ended && screen.requestPointerLock) screen.requestPointerLock();
@@ -322,6 +389,31 @@ function offerFile(name, bytes) {
   document.getElementById('files').hidden = false;
   link.click();
 }
+
+// ----- leaving the page -----
+
+// A reload, a link or closing the tab while a form holds typed answers:
+// the browser asks first (in its own words).
+window.addEventListener('beforeunload', (event) => {
+  if (page.pc && page.pc.holdsUnsavedInput()) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+// ----- the keyboard focus: said on the screen while the screen lacks it -----
+
+const focusNote = document.getElementById('focus-note');
+// Once a run has ended there are no keys to miss: the note would only
+// cover its last screen.
+function showFocus() {
+  focusNote.hidden = (document.activeElement === screen && document.hasFocus()) || !page.pc || page.pc.ended;
+}
+screen.addEventListener('focus', showFocus);
+screen.addEventListener('blur', showFocus);
+window.addEventListener('focus', showFocus);
+window.addEventListener('blur', showFocus);
+focusNote.addEventListener('mousedown', (event) => { event.preventDefault(); screen.focus(); });
 
 // ----- start -----
 

@@ -1,8 +1,9 @@
 // Figures of the page, printed, never checked: the size of each program's
 // .wasm and .js after gzip, the time from loading the page to the intro's
 // first line, and the CPU the page costs while apply waits at the main menu
-// (the page's main thread by Chromium's own count, and every Chromium
-// process by the kernel's).
+// and in a form (the page's main thread by Chromium's own count, and every
+// Chromium process by the kernel's), beside a plain page whose text caret
+// blinks in the same Chromium.
 //   PAGE_DIR=build-web/page VGA_STATE_FRAME=... node browser_bench.cjs [idle seconds]
 'use strict';
 const fs = require('fs');
@@ -38,6 +39,15 @@ async function mainThreadSeconds(cdp) {
   return metrics.find((m) => m.name === 'TaskDuration').value;
 }
 
+// The CPU a page costs while it waits Seconds: its main thread, and every
+// Chromium process of the browser run on Profile.
+async function idleCost(page, profile, cdp, seconds) {
+  const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(profile);
+  await page.waitForTimeout(seconds * 1000);
+  const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(profile);
+  return { thread: thread1 - thread0, processes: process1 - process0 };
+}
+
 (async () => {
   console.log('size after gzip -9 (target: .wasm + .js under 100 KB together)');
   for (const program of ['apply', 'history']) {
@@ -50,6 +60,34 @@ async function mainThreadSeconds(cdp) {
 
   const session = await PageSession.open({ pageDir });
   try {
+    // The measures, each in a tab of its own, closed before the next (so
+    // that its processes end): what a page waiting for typing costs, by its
+    // own blinking caret in a text field, in this same Chromium; and the
+    // least a page can cost showing the display's cursor blink, a bare
+    // canvas changing one cell as often (every 8 frames of 70 Hz).
+    const measure = async (html) => {
+      const tab = await session.context.newPage();
+      try {
+        const tabCdp = await session.context.newCDPSession(tab);
+        await tabCdp.send('Performance.enable');
+        await tab.setContent(html);
+        await tab.waitForTimeout(1000);
+        return await idleCost(tab, session.profile, tabCdp, idleSeconds);
+      } finally {
+        await tab.close();
+      }
+    };
+    const plain = await measure('<!DOCTYPE html><input autofocus size="40" value="a text field">');
+    console.log(`a plain page waiting ${idleSeconds} s, its text caret blinking: page main thread ` +
+                `${plain.thread.toFixed(3)} CPU-s, all Chromium processes ${plain.processes.toFixed(2)} CPU-s`);
+    const bare = await measure('<!DOCTYPE html><canvas width="720" height="400"></canvas><script>' +
+      'const c = document.querySelector("canvas").getContext("2d"); let on = false;' +
+      'setInterval(() => { on = !on; c.fillStyle = on ? "#aaa" : "#000"; c.fillRect(45, 48, 9, 16); }, 8000 / 70);' +
+      '</script>');
+    console.log(`a bare canvas changing one cell every 8 frames of 70 Hz for ${idleSeconds} s: page main thread ` +
+                `${bare.thread.toFixed(3)} CPU-s, all Chromium processes ${bare.processes.toFixed(2)} CPU-s ` +
+                `(${(bare.processes / plain.processes).toFixed(1)} times the plain page's)`);
+
     const times = [];
     for (let i = 0; i < 5; i++) {
       await session.load();
@@ -62,20 +100,21 @@ async function mainThreadSeconds(cdp) {
 
     // apply at the main menu, waiting for a key; then in the coder form,
     // the cursor blinking.
+    // Settled first: the browser compiles the module's code again, faster,
+    // in the background after a load.
     await session.waitForText('Coder', 30000);
-    await session.page.waitForTimeout(1000);
+    await session.page.waitForTimeout(3000);
     const cdp = await session.context.newCDPSession(session.page);
     await cdp.send('Performance.enable');
     const idle = async (where) => {
       // Without the watch, which copies every frame out of the canvas.
       await session.page.evaluate(() => { window.pcPage.onState = null; });
-      const thread0 = await mainThreadSeconds(cdp), process0 = processCpuSeconds(session.profile);
       const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
-      await session.page.waitForTimeout(idleSeconds * 1000);
-      const thread1 = await mainThreadSeconds(cdp), process1 = processCpuSeconds(session.profile);
+      const cost = await idleCost(session.page, session.profile, cdp, idleSeconds);
       const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
       console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
-                  `${(thread1 - thread0).toFixed(3)} CPU-s, all Chromium processes ${(process1 - process0).toFixed(2)} CPU-s, ` +
+                  `${cost.thread.toFixed(3)} CPU-s, all Chromium processes ${cost.processes.toFixed(2)} CPU-s ` +
+                  `(${(cost.processes / plain.processes).toFixed(1)} times the plain page's; target at most 2), ` +
                   `${frames1 - frames0} frames drawn`);
     };
     await idle('at the main menu');

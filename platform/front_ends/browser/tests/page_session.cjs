@@ -27,8 +27,8 @@ function chromiumPath() {
 }
 
 // Runs in the page before its script: keeps, for the run going on, the text
-// on the screen, when the intro's first line first showed, the last frame
-// with its state, and the first frame of a fade (palette between black and
+// on the screen, when the intro's first line first showed, the display
+// frame of each picture shown, the last frame with its state, and the first frame of a fade (palette between black and
 // the run's first palette, something on the screen).
 function watchPage() {
   const CellsAt = 8, DacAt = 8 + 4000 + 8192;
@@ -41,7 +41,7 @@ function watchPage() {
     const page = event.detail;
     const watch = {
       program: null, text: '', frames: 0, firstLineMs: null, fullPalette: null, palette: 0,
-      last: null, fade: null, toBase64, tones: [],
+      last: null, fade: null, toBase64, tones: [], frameNumbers: [],
     };
     window.pcWatch = watch;
     const tone = page.speaker.tone.bind(page.speaker);
@@ -55,8 +55,12 @@ function watchPage() {
         watch.run = page.pc;
         watch.fullPalette = null;
         watch.fade = null;
+        watch.frameNumbers = [];
       }
       watch.frames++;
+      // The display frame the picture was drawn for (the state's first
+      // eight bytes, little-endian; the low four are plenty).
+      watch.frameNumbers.push(new DataView(state.buffer, state.byteOffset, 8).getUint32(0, true));
       let text = '';
       for (let i = 0; i < 2000; i++) {
         text += String.fromCharCode(state[CellsAt + 2 * i]);

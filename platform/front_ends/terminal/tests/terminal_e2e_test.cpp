@@ -99,28 +99,44 @@ void Send_Mouse(TmuxSession& tmux, int button, int column, int row, bool release
     tmux.Send_Keys("-H " + hex);
 }
 
-std::string Mouse_Line(TmuxSession& tmux) {
+// Whether Done() comes true within Seconds (a limit that only ends a
+// failure), asked every 10 ms.
+template <typename Condition>
+bool Eventually(Condition done, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
+// The demo's mouse line after an m, once it reads Expected (or the last
+// one seen when it never does).  The m follows the reports sent before it
+// on the terminal's input, so the line it shows has them all.
+std::string Mouse_Line(TmuxSession& tmux, const std::string& expected) {
     tmux.Send_Keys("m");
-    ::usleep(150000);
-    auto rows = tmux.Rows();
-    return rows.size() > 3 && rows[3].size() > 39 ? rows[3].substr(39) : "";
+    std::string line;
+    Eventually([&] {
+        auto rows = tmux.Rows();
+        line = rows.size() > 3 && rows[3].size() > 39 ? rows[3].substr(39) : "";
+        return line == expected;
+    });
+    return line;
 }
 
 TEST_F(TerminalEndToEnd, MouseMotionMovesTheEmulatedMouseEightPixelsACell) {
     TmuxSession tmux;
     Start(tmux);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 320,100 buttons 0");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 320,100 buttons 0"), "Mouse 320,100 buttons 0");
     Send_Mouse(tmux, 35, 10, 5);  // the first report only tells where the pointer is
     Send_Mouse(tmux, 35, 14, 7);  // four cells right, two down
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 0");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 352,116 buttons 0"), "Mouse 352,116 buttons 0");
     Send_Mouse(tmux, 0, 14, 7);  // left button down
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 352,116 buttons 1");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 352,116 buttons 1"), "Mouse 352,116 buttons 1");
     Send_Mouse(tmux, 0, 14, 7, true);
     Send_Mouse(tmux, 2, 12, 7);  // right button down, two cells left
-    ::usleep(100000);
-    EXPECT_EQ(Mouse_Line(tmux), "Mouse 336,116 buttons 2");
+    EXPECT_EQ(Mouse_Line(tmux, "Mouse 336,116 buttons 2"), "Mouse 336,116 buttons 2");
     tmux.Send_Keys("q");
     ASSERT_TRUE(tmux.Wait_For_End());
 }
@@ -251,13 +267,9 @@ bool Is_Stopped(int pid) {
     return end != std::string::npos && line.compare(end + 1, 3, " T ") == 0;
 }
 
-// Process Pid is stopped, within a few seconds.
+// Process Pid is stopped, before the wait's deadline.
 bool Wait_Until_Stopped(int pid) {
-    for (int i = 0; i < 500; ++i) {
-        if (Is_Stopped(pid)) return true;
-        ::usleep(10000);
-    }
-    return false;
+    return Eventually([&] { return Is_Stopped(pid); });
 }
 
 // Stopped in a shell with job control, the program gives the terminal back
@@ -278,11 +290,11 @@ TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << "cursor shown while stopped";
     // While stopped, the pane is reset: screen cleared, modes off.
     tmux.Tmux("send-keys -R -t main");
-    for (int i = 0; i < 200 && tmux.Screen().find("Terminal demo") != std::string::npos; ++i) ::usleep(10000);
+    Eventually([&] { return tmux.Screen().find("Terminal demo") == std::string::npos; });
     ASSERT_EQ(tmux.Screen().find("Terminal demo"), std::string::npos);
     tmux.Type_Line("fg");
     EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again\n" << tmux.Screen();
-    for (int i = 0; i < 200 && tmux.Display("#{mouse_any_flag}") != "1"; ++i) ::usleep(10000);
+    Eventually([&] { return tmux.Display("#{mouse_any_flag}") == "1"; });
     EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
     tmux.Send_Keys("F2");
     EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
@@ -310,15 +322,13 @@ TEST_F(TerminalEndToEnd, AStopThatCannotStopKeepsTheTerminal) {
         // In what the pane was sent: the mouse given back, then taken over
         // again and the screen painted anew.
         const std::string off = "\x1b[?1000l", on = "\x1b[?1000h";
-        bool repainted = false;
-        for (int i = 0; i < 500 && !repainted; ++i) {
+        const bool repainted = Eventually([&] {
             std::ifstream log(tmux.Output_Log(), std::ios::binary);
             std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
             const std::size_t given = out.find(off);
             const std::size_t taken = given == std::string::npos ? given : out.find(on, given);
-            repainted = taken != std::string::npos && out.find("Terminal demo", taken) != std::string::npos;
-            if (!repainted) ::usleep(10000);
-        }
+            return taken != std::string::npos && out.find("Terminal demo", taken) != std::string::npos;
+        });
         ASSERT_TRUE(repainted) << "given back and taken over again\n" << tmux.Screen();
         EXPECT_FALSE(Is_Stopped(pid));
         EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
@@ -561,11 +571,12 @@ TEST_F(InsideGnuScreen, EscArrivesAlone) {
     TmuxSession tmux;
     Start_In_Screen(tmux);
     tmux.Send_Keys("Escape");
-    for (int i = 0; i < 100 && Key_Log(tmux).empty(); ++i) ::usleep(10000);
-    EXPECT_EQ(Key_Log(tmux), "011B") << "Esc within a second";
-    ::usleep(500000);
+    // Held back, the Esc would come only with the next key (as Alt-1): it
+    // is read before another key is typed.
+    Eventually([&] { return !Key_Log(tmux).empty(); });
+    ASSERT_EQ(Key_Log(tmux), "011B") << "Esc by itself";
     tmux.Send_Keys("1");
-    for (int i = 0; i < 100 && Key_Log(tmux) == "011B"; ++i) ::usleep(10000);
+    Eventually([&] { return Key_Log(tmux) != "011B"; });
     EXPECT_EQ(Key_Log(tmux), "011B 0231") << "then 1 by itself";
     tmux.Send_Keys("q");
     EXPECT_TRUE(tmux.Wait_For_End());
