@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "tools/generator_support.h"
 
 namespace generator::catalogue {
@@ -50,28 +50,17 @@ std::string shown(std::string_view text)
 std::optional<std::string> toCp437(std::string_view text, std::string& problem)
 {
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + std::size_t(length) > text.size()) {
-            problem = "the text is not UTF-8";
-            return std::nullopt;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((next & 0xC0) != 0x80) {
-                problem = "the text is not UTF-8";
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        i += std::size_t(length);
+    const std::optional<std::u32string> code_points = platform::text::Decode_Utf8_Text(text);
+    if (!code_points) {
+        problem = "the text is not UTF-8";
+        return std::nullopt;
+    }
+    for (char32_t cp : *code_points) {
         if (cp == U'\u237D') {
             out.push_back(char(0xFF));
             continue;
         }
-        auto code = platform::terminal::Unicode_To_Cp437(cp);
+        auto code = platform::text::Unicode_To_Cp437(cp);
         if (!code || *code < 0x20) {
             problem = "a character of the text has no code page 437 code";
             return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/text_codec.h"
+
 namespace reader_fuzz {
 
 [[noreturn]] inline void Fail(const std::string& what, const std::string& detail = {}) {
@@ -34,19 +36,10 @@ inline std::string With_Crlf(const std::string& text) {
 
 // True for UTF-8 text without control characters.
 inline bool Printable_Utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + std::size_t(length) > text.size()) return false;
-        char32_t cp = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (next & 0x3F);
-        }
+    const std::optional<std::u32string> code_points = platform::text::Decode_Utf8_Text(text);
+    if (!code_points) return false;
+    for (char32_t cp : *code_points)
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return false;
-        i += std::size_t(length);
-    }
     return true;
 }
 

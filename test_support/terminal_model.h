@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/front_ends/terminal/terminal_writer.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform::terminal::testing {
 
@@ -271,19 +271,18 @@ inline void TerminalModel::Apply(std::string_view b) {
             // One byte, one cell.
             if (charset_ == ModelCharset::Latin1 && c >= 0x80 && c < 0xA0) faults_.push_back("C1 control in text");
             if (charset_ == ModelCharset::Ascii && c >= 0x80) faults_.push_back("a byte beyond ASCII");
-            Put(charset_ == ModelCharset::Cp437 ? Cp437_To_Unicode(c) : char32_t(c));
+            Put(charset_ == ModelCharset::Cp437 ? text::Cp437_To_Unicode(c) : char32_t(c));
             ++i;
         } else {
-            char32_t cp = c;
-            int extra = 0;
-            if (c >= 0xF0) cp = c & 0x07, extra = 3;
-            else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
-            else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
-            for (int k = 1; k <= extra && i + std::size_t(k) < b.size(); ++k)
-                cp = cp << 6 | (static_cast<unsigned char>(b[i + std::size_t(k)]) & 0x3F);
-            if (cp >= 0x80 && cp < 0xA0) faults_.push_back("C1 control in text");
-            Put(cp);
-            i += std::size_t(1 + extra);
+            const text::Utf8Char u = text::Decode_Utf8(std::string_view(b).substr(i));
+            if (u.status != text::Utf8Char::Ok) {
+                faults_.push_back("bytes that are not UTF-8 in text");
+                ++i;
+                continue;
+            }
+            if (u.code_point >= 0x80 && u.code_point < 0xA0) faults_.push_back("C1 control in text");
+            Put(u.code_point);
+            i += u.length;
         }
     }
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generator_support.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 namespace generator {
 
@@ -41,84 +41,6 @@ struct ScreenFile {
     int lineCount = 0;
 };
 
-// Decodes one UTF-8 line; on a bad sequence returns the byte column (1-based)
-// in Bad.
-bool decodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad)
-{
-    // Never more characters than bytes: written in place, cut to size at
-    // the end.
-    out.resize(text.size());
-    std::size_t i = 0, n = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            out[n++] = lead;
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            bad = i + 1;
-            out.resize(n);
-            return false;
-        }
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            out.resize(n);
-            bad = i + 1;
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                bad = i + 1;
-                out.resize(n);
-                return false;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            bad = i + 1;
-            out.resize(n);
-            return false;
-        }
-        out[n++] = cp;
-        i += static_cast<std::size_t>(length);
-    }
-    out.resize(n);
-    return true;
-}
-
-std::string encodeUtf8(char32_t cp)
-{
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // "U+2603 '☃'" for messages; control characters without the quoted form.
 std::string describe(char32_t cp)
 {
@@ -126,7 +48,7 @@ std::string describe(char32_t cp)
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
     std::string text = hex;
     if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
-        text += " '" + encodeUtf8(cp) + "'";
+        text += " '" + platform::text::Utf8(cp) + "'";
     }
     return text;
 }
@@ -193,9 +115,11 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
     int lineNo = 0;
     while (readLine(in, raw, lineNo)) {
         std::size_t bad = 0;
-        if (!decodeUtf8(raw, line, bad)) {
-            return Failure{lineNo, "not UTF-8 text (bad byte at byte " + std::to_string(bad) + ")"};
+        std::optional<std::u32string> decoded = platform::text::Decode_Utf8_Text(raw, &bad);
+        if (!decoded) {
+            return Failure{lineNo, "not UTF-8 text (bad byte at byte " + std::to_string(bad + 1) + ")"};
         }
+        line = std::move(*decoded);
         std::u32string_view view = line;
         if (trim(view).empty() || view.front() == ';') {
             continue;
@@ -270,7 +194,7 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
                                        " is not a printable ASCII character other than ';'"};
         }
         if (!isLegend) {
-            if (auto code = platform::terminal::Unicode_To_Cp437(key)) {
+            if (auto code = platform::text::Unicode_To_Cp437(key)) {
                 return Failure{lineNo, describe(key) + " already stands for code " +
                                            std::to_string(*code) +
                                            "; pick an alias outside code page 437"};
@@ -318,7 +242,7 @@ std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
             char32_t cp = chars.cells[static_cast<std::size_t>(x)];
             std::uint8_t code = 0;
             // (An alias is never a character of code page 437.)
-            if (auto mapped = platform::terminal::Unicode_To_Cp437(cp)) {
+            if (auto mapped = platform::text::Unicode_To_Cp437(cp)) {
                 code = *mapped;
             } else if (auto alias = file.glyphs.find(cp); alias != file.glyphs.end()) {
                 code = alias->second.value;

@@ -16,7 +16,7 @@
 //                                 a code page 437 code
 //   [characters]                25 rows of 80 cells between bars:
 //   |FATAL⍽SYSTEM ...       |     each cell one character, the code page 437
-//                                 code whose glyph it is (see cp437.h) or an
+//                                 code whose glyph it is (see platform/pc/text_codec.h) or an
 //                                 alias of [glyphs]
 //   [colours]                   25 rows of 80 colour letters between bars,
 //   |rrrrRRRR ...           |     each the attribute of the cell beneath

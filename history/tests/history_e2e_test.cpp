@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "history/history.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "test_support/tmux_session.h"
 
 namespace history {
@@ -20,22 +20,6 @@ namespace {
 using platform::terminal::testing::TmuxSession;
 
 const std::string Prompt = "shell$ ";
-
-std::string Utf8(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 // Row Y of the history screen as the terminal shows it, trailing blanks
 // dropped as capture-pane drops them.
@@ -46,7 +30,7 @@ std::string Expected_Row(int y)
     for (int x = 1; x <= 80; ++x)
         if (HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)] != ' ') last = x;
     for (int x = 1; x <= last; ++x)
-        row += Utf8(platform::terminal::Cp437_To_Unicode(HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)]));
+        row += platform::text::Utf8(platform::text::Cp437_To_Unicode(HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)]));
     return row;
 }
 

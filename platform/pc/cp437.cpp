@@ -3,12 +3,12 @@
 // Source: the Unicode Consortium's public mapping table for code page 437
 // (codes 80h..FFh), with the graphic reading of 01h..1Fh and 7Fh that PC
 // fonts show on screen. Facts, not code: free to use.
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace platform::terminal {
+namespace platform::text {
 
 // clang-format off
 constexpr std::array<char32_t, 256> kCp437ToUnicode = {
@@ -112,4 +112,4 @@ std::optional<std::uint8_t> Unicode_To_Cp437(char32_t code_point) {
   return static_cast<std::uint8_t>(kDirect[code_point]);
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::text

@@ -1,17 +1,14 @@
 #pragma once
 // Keys as the BIOS delivers them, by name: "Enter", "F10", "Alt-X",
-// "Shift-Tab", "Ctrl-Left", or a single character ("a", "A", "7").
+// "Shift-Tab", "Ctrl-Left", or a single character ("a", "A", "7").  The
+// words come from the keyboard's table (physical_keys.h).
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace platform {
+#include "platform/pc/physical_keys.h"
 
-struct BiosKey {
-    std::uint8_t scan = 0;
-    std::uint8_t character = 0;
-    friend bool operator==(const BiosKey&, const BiosKey&) = default;
-};
+namespace platform {
 
 std::optional<BiosKey> Key_By_Name(std::string_view name);
 // The key that types Character on a US keyboard (scan code 0 for codes no

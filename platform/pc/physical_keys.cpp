@@ -159,6 +159,16 @@ std::optional<BiosKey> Bios_Key_For(std::uint16_t usage, KeyModifiers m) {
     return BiosKey{std::uint8_t(word >> 8), std::uint8_t(word & 0xFF)};
 }
 
+std::optional<KeyTyping> Key_Typing(std::uint8_t character) {
+    const auto types = [character](std::uint16_t word) { return word != None && (word & 0xFF) == character; };
+    for (const KeyRow& row : kKeys) {
+        if (types(row.plain)) return KeyTyping{row.key.usage, false, false};
+        if (types(row.shift)) return KeyTyping{row.key.usage, true, false};
+        if (types(row.ctrl)) return KeyTyping{row.key.usage, false, true};
+    }
+    return std::nullopt;
+}
+
 bool Types_Text(std::uint16_t usage, KeyModifiers m) {
     if (m.ctrl || m.alt) return false;
     std::optional<BiosKey> key = Bios_Key_For(usage, m);

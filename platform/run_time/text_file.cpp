@@ -15,7 +15,7 @@
 #include "platform/run_time/door.h"
 #include "platform/run_time/program.h"
 #include "platform/run_time/run_time_error.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform {
 
@@ -194,14 +194,7 @@ std::string Host_File_Name(const ByteString& name) {
                 host.append(*spelling);
                 continue;
             }
-        char32_t u = terminal::Cp437_To_Unicode(c);
-        if (u < 0x800) {
-            host.push_back(char(0xC0 | (u >> 6)));
-        } else {
-            host.push_back(char(0xE0 | (u >> 12)));
-            host.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-        }
-        host.push_back(char(0x80 | (u & 0x3F)));
+        text::Append_Utf8(host, text::Cp437_To_Unicode(c));
     }
     return host;
 }

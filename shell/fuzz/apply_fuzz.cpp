@@ -59,7 +59,7 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "platform/pc/key_names.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
@@ -125,12 +125,10 @@ void Check_Name(const std::string& name, const forms::FormDefinition& form) {
     const std::string host = name.substr(0, name.size() - form.Suffix.size());
     std::size_t characters = 0;
     for (std::size_t i = 0; i < host.size(); ++characters) {
-        const auto lead = static_cast<unsigned char>(host[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length && i + k < host.size(); ++k) cp = cp << 6 | (host[i + k] & 0x3F);
-        i += length;
-        const std::optional<std::uint8_t> code = platform::terminal::Unicode_To_Cp437(cp);
+        const platform::text::Utf8Char c = platform::text::Decode_Utf8(std::string_view(host).substr(i));
+        if (c.status != platform::text::Utf8Char::Ok) Fail(name + ": a name that is not UTF-8");
+        i += c.length;
+        const std::optional<std::uint8_t> code = platform::text::Unicode_To_Cp437(c.code_point);
         if (!code) Fail(name + ": a name character that is not code page 437");
         if (*code <= ' ' || forms::NotInFileNames.find(char(*code)) != std::string_view::npos) {
             Fail(name + ": a character a DOS name cannot hold");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "test_support/tmux_session.h"
+#include "platform/pc/text_codec.h"
 #include "test_support/scratch_folder.h"
 
 namespace shell {
@@ -87,7 +88,7 @@ std::vector<std::vector<Cell>> Parse_Capture(const std::string& capture) {
             rows.emplace_back();
             ++i;
         } else {
-            std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const std::size_t n = std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
             rows.back().push_back({capture.substr(i, n), fg, bg});
             i += n;
         }

@@ -1,6 +1,7 @@
 // apply in a real terminal (tmux) when the terminal fails under it: closed
 // (a hang-up, its server killed), not reading, resized in the middle of a
 // fade.
+#include "platform/pc/text_codec.h"
 #include "shell/tests/apply_faults.h"
 
 namespace shell {
@@ -50,7 +51,7 @@ std::vector<std::string> Visible(const std::string& capture, std::size_t columns
             cells.push_back(0);
             ++i;
         } else {
-            const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const std::size_t n = std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
             const std::string glyph = capture.substr(i, n);
             // A blank shows only its background.
             rows.back() += "[" + glyph + " " + (glyph == " " ? "-/" + bg + attributes : pen_now()) + "]";

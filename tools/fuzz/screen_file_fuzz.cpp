@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "test_support/reader_checks.h"
 #include "tools/screen_file.h"
 
@@ -35,19 +35,6 @@ const std::string kPath = "fuzz.screen";
 std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
     std::istringstream in(text);
     return generator::readScreenImage(in, kPath, error);
-}
-
-NO_COVERAGE void Append_Utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // Image as a screen file: a colour letter per attribute, each code as its
@@ -70,10 +57,10 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
             next = char(next + 1 == ';' ? next + 2 : next + 1);
         }
         const std::uint8_t code = image[i];
-        if (platform::terminal::Unicode_To_Cp437(platform::terminal::Cp437_To_Unicode(code)) != code &&
+        if (platform::text::Unicode_To_Cp437(platform::text::Cp437_To_Unicode(code)) != code &&
             !aliases[code]) {
             aliases[code] = true;
-            Append_Utf8(glyphs, 0xE000 + code);
+            platform::text::Append_Utf8(glyphs, 0xE000 + code);
             char hex[8];
             std::snprintf(hex, sizeof hex, " = %02x\n", code);
             glyphs += hex;
@@ -88,7 +75,7 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
         for (int x = 0; x < 80; ++x) {
             const std::size_t at = std::size_t((y * 80 + x) * 2);
             const std::uint8_t code = image[at];
-            Append_Utf8(characters, aliases[code] ? 0xE000 + code : platform::terminal::Cp437_To_Unicode(code));
+            platform::text::Append_Utf8(characters, aliases[code] ? 0xE000 + code : platform::text::Cp437_To_Unicode(code));
             colours += letters[image[at + 1]];
         }
         characters += "|\n";

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform::browser {
 
@@ -15,7 +15,7 @@ KeyAction BrowserKeyboard::Key_Down(std::string_view code, char32_t character, K
         // What the layout types, if code page 437 has it; a dead key or a
         // character the PC lacks types nothing (never the US key's letter).
         if (character == 0) return {};
-        const std::optional<std::uint8_t> c = terminal::Unicode_To_Cp437(character);
+        const std::optional<std::uint8_t> c = text::Unicode_To_Cp437(character);
         if (!c || *c < 0x20) return {};
         return {KeyAction::Type, {physical->scan, *c}};
     }

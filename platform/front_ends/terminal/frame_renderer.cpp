@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/front_ends/terminal/terminal_bbs.h"
-#include "platform/pc/cp437.h"
 
 namespace platform::terminal {
 

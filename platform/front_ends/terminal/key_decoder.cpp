@@ -1,5 +1,7 @@
 // Terminal input decoding: escape sequences, UTF-8 text and control bytes
 // turned into BIOS key words, Ctrl-Break, mouse reports and query replies.
+// This file reads the bytes; the keys its sequences stand for are the
+// tables below, and what those keys are on the PC comes from key_mapping.
 #include "platform/front_ends/terminal/key_decoder.h"
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pc/cp437.h"
+#include "platform/front_ends/terminal/key_mapping.h"
+#include "platform/pc/physical_keys.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform::terminal {
 
@@ -88,18 +92,6 @@ constexpr std::uint8_t kEsc = 0x1B;
 // it is dropped, and its remaining bytes are skipped up to its final byte.
 constexpr std::size_t kMaxSequence = 64;
 
-struct Mods {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
-Mods operator|(Mods a, Mods b) { return {a.shift || b.shift, a.alt || b.alt, a.ctrl || b.ctrl}; }
-
-constexpr Mods kShift{true, false, false};
-constexpr Mods kAlt{false, true, false};
-constexpr Mods kCtrl{false, false, true};
-
 // The modifier parameter of xterm and kitty: 1 + (Shift 1, Alt 2, Ctrl 4);
 // the higher bits (Super, Hyper, Meta, Caps Lock, Num Lock) are ignored.
 Mods From_Parameter(int m) {
@@ -108,182 +100,85 @@ Mods From_Parameter(int m) {
   return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-// Keys that have no character of their own; order matters for Named_Key.
-enum class Named : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PgUp, Left, Center, Right, End, Down, PgDn, Ins, Del,
-  Tab, Enter, Backspace, Esc,
+// What a sequence's final byte, "CSI n ~" number or kitty key code stands
+// for: a key of the PC's keyboard with the modifiers the sequence itself
+// means, or a character of the keypad.
+struct SequenceKey {
+  int code;                 // the final byte or the number
+  std::uint16_t usage = 0;  // the key (0 for a keypad character)
+  Mods own{};               // modifiers the sequence means of itself
+  bool fixed = false;       // Own alone: the modifier parameter is not read
+  char keypad = 0;          // the keypad character, where Usage is 0
 };
 
-Named Function_Key(int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); }
+constexpr SequenceKey Keypad(int code, char c) { return {code, 0, {}, false, c}; }
+constexpr std::uint16_t F(int n) { return usage::Function_Key(n); }
 
-// The BIOS word for a named key. As on a PC, Alt takes precedence over
-// Ctrl, and Ctrl over Shift.
-InputEvent Named_Key(Named key, Mods m) {
-  const int k = static_cast<int>(key);
-  if (key <= Named::F10) {
-    return InputEvent::Key(static_cast<std::uint8_t>((m.alt ? 0x68 : m.ctrl ? 0x5E : m.shift ? 0x54 : 0x3B) + k), 0);
-  }
-  if (key <= Named::F12) {
-    const int j = k - static_cast<int>(Named::F11);
-    return InputEvent::Key(static_cast<std::uint8_t>((m.alt ? 0x8B : m.ctrl ? 0x89 : m.shift ? 0x87 : 0x85) + j), 0);
-  }
-  if (key <= Named::Del) {
-    // plain (and Shift), Ctrl, Alt; the keypad's centre key has no Alt form.
-    static constexpr std::uint8_t kCursor[][3] = {
-        {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-        {0x4C, 0x8F, 0x4C}, {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0},
-        {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
-    };
-    const auto& row = kCursor[k - static_cast<int>(Named::Home)];
-    return InputEvent::Key(row[m.alt ? 2 : m.ctrl ? 1 : 0], 0);
-  }
-  switch (key) {
-    case Named::Tab:
-      if (m.alt) return InputEvent::Key(0xA5, 0x00);
-      if (m.ctrl) return InputEvent::Key(0x94, 0x00);
-      return InputEvent::Key(0x0F, m.shift ? 0x00 : 0x09);
-    case Named::Enter:
-      return InputEvent::Key(0x1C, m.alt ? 0x00 : m.ctrl ? 0x0A : 0x0D);
-    case Named::Backspace:
-      return InputEvent::Key(0x0E, m.alt ? 0x00 : m.ctrl ? 0x7F : 0x08);
-    default:  // Esc
-      return InputEvent::Key(0x01, m.alt ? 0x00 : 0x1B);
-  }
-}
-
-// Scan codes of the US keyboard's character keys, by ASCII code.
-constexpr std::array<std::uint8_t, 128> kScanOf = [] {
-  std::array<std::uint8_t, 128> table{};
-  // Each key as its unshifted and shifted character, from the given scan code.
-  const auto row = [&table](const char* keys, std::uint8_t scan) {
-    for (; keys[0] != '\0'; keys += 2, ++scan) {
-      table[static_cast<unsigned char>(keys[0])] = scan;
-      table[static_cast<unsigned char>(keys[1])] = scan;
-    }
-  };
-  row("1!2@3#4$5%6^7&8*9(0)-_=+", 0x02);
-  row("qQwWeErRtTyYuUiIoOpP[{]}", 0x10);
-  row("aAsSdDfFgGhHjJkKlL;:'\"`~", 0x1E);
-  row("\\|zZxXcCvVbBnNmM,<.>/?", 0x2B);
-  table[' '] = 0x39;
-  return table;
-}();
-
-bool Is_Letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A character typed with modifiers, as the BIOS word of its key; nothing
-// for C1 controls; Bell for a character code page 437 cannot hold.
-std::optional<InputEvent> Char_Key(char32_t c, Mods m) {
-  switch (c) {
-    case 0x08:
-    case 0x7F:
-      return Named_Key(Named::Backspace, m);
-    case 0x09:
-      return Named_Key(Named::Tab, m);
-    case 0x0A:
-    case 0x0D:
-      return Named_Key(Named::Enter, m);
-    case 0x1B:
-      return Named_Key(Named::Esc, m);
-    default:
-      break;
-  }
-  if (c < 0x20) {  // a control character: the Ctrl form of its key
-    if (c == 0x00) return InputEvent::Key(0x03, 0x00);
-    if (c <= 0x1A) {
-      if (c == 0x03 && !m.alt) return InputEvent::Break();
-      const std::uint8_t scan = kScanOf['a' + c - 1];
-      return InputEvent::Key(scan, m.alt ? 0 : static_cast<std::uint8_t>(c));
-    }
-    static constexpr std::uint8_t kScans[] = {0x2B, 0x1B, 0x07, 0x0C};  // 1Ch..1Fh
-    return InputEvent::Key(kScans[c - 0x1C], static_cast<std::uint8_t>(c));
-  }
-  if (c < 0x7F) {
-    auto ch = static_cast<std::uint8_t>(c);
-    const std::uint8_t scan = kScanOf[ch];
-    if (m.alt) {
-      if (ch == ' ') return InputEvent::Key(0x39, 0x20);
-      // The top row's Alt codes (Alt-1 .. Alt-=) are 78h..83h.
-      if (scan >= 0x02 && scan <= 0x0D) return InputEvent::Key(static_cast<std::uint8_t>(scan + 0x76), 0);
-      return InputEvent::Key(scan, 0);
-    }
-    if (m.ctrl) {
-      if (Is_Letter(c)) {
-        if ((ch | 0x20) == 'c') return InputEvent::Break();
-        return InputEvent::Key(scan, static_cast<std::uint8_t>(ch & 0x1F));
-      }
-      switch (ch) {
-        case '2': case '@': return InputEvent::Key(0x03, 0x00);
-        case '6': case '^': return InputEvent::Key(0x07, 0x1E);
-        case '-': case '_': return InputEvent::Key(0x0C, 0x1F);
-        case '[': case '{': return InputEvent::Key(0x1A, 0x1B);
-        case ']': case '}': return InputEvent::Key(0x1B, 0x1D);
-        case '\\': case '|': return InputEvent::Key(0x2B, 0x1C);
-        default: break;  // no Ctrl form: the plain character
-      }
-    }
-    if (m.shift && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 0x20);
-    return InputEvent::Key(scan, ch);
-  }
-  if (c >= 0x80 && c < 0xA0) return std::nullopt;
-  if (auto code = Unicode_To_Cp437(c)) return InputEvent::Key(0, *code);
-  return InputEvent::Bell(c);
-}
-
-// A key of the numeric keypad giving a character (Num Lock on).
-InputEvent Keypad_Key(char c) {
-  switch (c) {
-    case '*': return InputEvent::Key(0x37, '*');
-    case '-': return InputEvent::Key(0x4A, '-');
-    case '+': return InputEvent::Key(0x4E, '+');
-    case '/': return InputEvent::Key(0x35, '/');
-    case '.': case ',': return InputEvent::Key(0x53, static_cast<std::uint8_t>(c));
-    case '=': return InputEvent::Key(0x0D, '=');
-    default: break;
-  }
-  static constexpr std::uint8_t kDigits[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-  return InputEvent::Key(kDigits[c - '0'], static_cast<std::uint8_t>(c));
-}
-
-struct Utf8 {
-  enum Status { Ok, NeedMore, Invalid } status;
-  std::size_t length;
-  char32_t code_point;
+// ESC [ 1;5 A and ESC O A alike: cursor keys, Home, End, F1, F2, F4.
+constexpr SequenceKey kCursorFinals[] = {
+    {'A', usage::Up},  {'B', usage::Down}, {'C', usage::Right}, {'D', usage::Left}, {'E', kCentreKey},
+    {'F', usage::End}, {'H', usage::Home}, {'P', F(1)},         {'Q', F(2)},        {'S', F(4)},
 };
 
-Utf8 Decode_Utf8(std::span<const std::uint8_t> s) {
-  const std::uint8_t b0 = s[0];
-  if (b0 < 0x80) return {Utf8::Ok, 1, b0};
-  std::size_t length;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    cp = b0 & 0x07;
-  } else {
-    return {Utf8::Invalid, 1, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return {Utf8::NeedMore, 0, 0};
-    const std::uint8_t b = s[i];
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    }
-    if (b < low || b > high) return {Utf8::Invalid, 1, 0};
-    cp = cp << 6 | (b & 0x3F);
-  }
-  return {Utf8::Ok, length, cp};
+// CSI alone: back tab, and rxvt's Shift-arrows (ESC [ a).  CSI R is F3
+// only where it is no cursor position report.
+constexpr SequenceKey kCsiFinals[] = {
+    {'Z', usage::Tab, kShift},
+    {'a', usage::Up, kShift, true},   {'b', usage::Down, kShift, true},
+    {'c', usage::Right, kShift, true}, {'d', usage::Left, kShift, true},
+};
+constexpr SequenceKey kCsiF3{'R', F(3)};
+
+// SS3 alone: F3, rxvt's Ctrl-arrows (ESC O a), and the keypad in
+// application mode.
+constexpr SequenceKey kSs3Finals[] = {
+    {'R', F(3)},
+    {'a', usage::Up, kCtrl, true},    {'b', usage::Down, kCtrl, true},
+    {'c', usage::Right, kCtrl, true}, {'d', usage::Left, kCtrl, true},
+    {'M', usage::Enter},
+    Keypad('X', '='), Keypad('j', '*'), Keypad('k', '+'), Keypad('l', ','), Keypad('m', '-'), Keypad('n', '.'),
+    Keypad('o', '/'), Keypad('p', '0'), Keypad('q', '1'), Keypad('r', '2'), Keypad('s', '3'), Keypad('t', '4'),
+    Keypad('u', '5'), Keypad('v', '6'), Keypad('w', '7'), Keypad('x', '8'), Keypad('y', '9'),
+};
+
+// "CSI n ~" (and rxvt's ^ $ @ endings), with the Shift that rxvt and the
+// Linux console fold into F13..F20.
+constexpr SequenceKey kTildeNumbers[] = {
+    {1, usage::Home},      {7, usage::Home},  {2, usage::Insert}, {3, usage::Delete}, {4, usage::End},
+    {8, usage::End},       {5, usage::PageUp}, {6, usage::PageDown},
+    {11, F(1)},  {12, F(2)},  {13, F(3)},  {14, F(4)},  {15, F(5)},
+    {17, F(6)},  {18, F(7)},  {19, F(8)},  {20, F(9)},  {21, F(10)}, {23, F(11)}, {24, F(12)},
+    {25, F(3), kShift}, {26, F(4), kShift}, {28, F(5), kShift}, {29, F(6), kShift},
+    {31, F(7), kShift}, {32, F(8), kShift}, {33, F(9), kShift}, {34, F(10), kShift},
+};
+
+// kitty's codes of the keys that type no text of their own ("CSI code u").
+constexpr SequenceKey kKittyCodes[] = {
+    Keypad(57399, '0'), Keypad(57400, '1'), Keypad(57401, '2'), Keypad(57402, '3'), Keypad(57403, '4'),
+    Keypad(57404, '5'), Keypad(57405, '6'), Keypad(57406, '7'), Keypad(57407, '8'), Keypad(57408, '9'),
+    Keypad(57409, '.'), Keypad(57410, '/'), Keypad(57411, '*'), Keypad(57412, '-'), Keypad(57413, '+'),
+    {57414, usage::Enter}, Keypad(57415, '='), Keypad(57416, ','),
+    {57417, usage::Left},   {57418, usage::Right}, {57419, usage::Up},  {57420, usage::Down},
+    {57421, usage::PageUp}, {57422, usage::PageDown}, {57423, usage::Home}, {57424, usage::End},
+    {57425, usage::Insert}, {57426, usage::Delete}, {57427, kCentreKey},
+};
+
+template <std::size_t N>
+const SequenceKey* Find(const SequenceKey (&table)[N], int code) {
+  for (const SequenceKey& k : table)
+    if (k.code == code) return &k;
+  return nullptr;
 }
+
+// The key a table row stands for, with the sequence's modifier parameter
+// and the modifiers held from outside.
+InputEvent Key_Of(const SequenceKey& k, Mods parameter, Mods extra) {
+  if (k.usage == 0) return Keypad_Key(k.keypad);
+  return Pc_Key(k.usage, (k.fixed ? k.own : parameter | k.own) | extra);
+}
+
+using text::Decode_Utf8;
+using text::Utf8Char;
 
 // Parameters of a control sequence: up to 16, each with up to 4
 // colon-separated parts; -1 where a number is left out.
@@ -328,26 +223,6 @@ std::size_t Read_Params(std::span<const std::uint8_t> s, std::size_t i, Params& 
   }
   p.count = any ? std::min(k + 1, Params::kMax) : 0;
   return i;
-}
-
-// The key of a "CSI code ~" sequence (and rxvt's ^ $ @ forms), with the
-// Shift that rxvt and the Linux console fold into F13..F20.
-std::optional<std::pair<Named, Mods>> Tilde_Key(int code) {
-  switch (code) {
-    case 1: case 7: return std::pair{Named::Home, Mods{}};
-    case 2: return std::pair{Named::Ins, Mods{}};
-    case 3: return std::pair{Named::Del, Mods{}};
-    case 4: case 8: return std::pair{Named::End, Mods{}};
-    case 5: return std::pair{Named::PgUp, Mods{}};
-    case 6: return std::pair{Named::PgDn, Mods{}};
-    case 11: case 12: case 13: case 14: case 15: return std::pair{Function_Key(code - 10), Mods{}};
-    case 17: case 18: case 19: case 20: case 21: return std::pair{Function_Key(code - 11), Mods{}};
-    case 23: case 24: return std::pair{Function_Key(code - 12), Mods{}};
-    case 25: case 26: return std::pair{Function_Key(code - 22), kShift};
-    case 28: case 29: return std::pair{Function_Key(code - 23), kShift};
-    case 31: case 32: case 33: case 34: return std::pair{Function_Key(code - 24), kShift};
-    default: return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -417,20 +292,20 @@ void KeyDecoder::Decode(bool timed_out) {
 // the character, as for any other Alt key), ESC P is Alt-Shift-P whatever
 // follows.
 KeyDecoder::Step KeyDecoder::Timed_Out(std::span<const std::uint8_t> s) const {
-  if (s.size() == 2 && s[0] == kEsc && (s[1] == 'O' || s[1] == '[')) return Give(2, Char_Key(s[1], kAlt));
+  if (s.size() == 2 && s[0] == kEsc && (s[1] == 'O' || s[1] == '[')) return Give(2, Character_Key(s[1], kAlt));
   // The start of an awaited cursor style report that never went on.
-  if (s.size() >= 2 && s[0] == kEsc && s[1] == 'P') return Give(2, Char_Key('P', kAlt));
+  if (s.size() >= 2 && s[0] == kEsc && s[1] == 'P') return Give(2, Character_Key('P', kAlt));
   if (s[0] == kEsc) {
     const bool double_escape = s.size() >= 2 && s[1] == kEsc;
-    return Give(double_escape ? 1 : s.size(), Named_Key(Named::Esc, {}));
+    return Give(double_escape ? 1 : s.size(), Pc_Key(usage::Escape, {}));
   }
-  return Give(1, Char_Key(s[0], {}));
+  return Give(1, Character_Key(s[0], {}));
 }
 
 std::optional<InputEvent> KeyDecoder::Eight_Bit_Key(std::uint8_t byte, bool alt) const {
   const char32_t c = (*eight_bit_)[byte - 0x80];
   if (c == 0) return InputEvent::Bell(0xFFFD);
-  return Char_Key(c, alt ? kAlt : Mods{});
+  return Character_Key(c, alt ? kAlt : Mods{});
 }
 
 KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
@@ -441,13 +316,13 @@ KeyDecoder::Step KeyDecoder::Parse(std::span<const std::uint8_t> s) const {
   }
   const std::uint8_t b = s[0];
   if (b == kEsc) return Parse_Escape(s);
-  if (b < 0x80) return Give(1, Char_Key(b, {}));
+  if (b < 0x80) return Give(1, Character_Key(b, {}));
   if (eight_bit_) return Give(1, Eight_Bit_Key(b, false));
-  const Utf8 u = Decode_Utf8(s);
-  if (u.status == Utf8::NeedMore) return More();
+  const Utf8Char u = Decode_Utf8(s);
+  if (u.status == Utf8Char::NeedMore) return More();
   // Not UTF-8: read as Latin-1, as a terminal in an 8-bit locale sends it.
-  if (u.status == Utf8::Invalid) return Give(1, Char_Key(b, {}));
-  return Give(u.length, Char_Key(u.code_point, {}));
+  if (u.status == Utf8Char::Invalid) return Give(1, Character_Key(b, {}));
+  return Give(u.length, Character_Key(u.code_point, {}));
 }
 
 KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const {
@@ -472,28 +347,28 @@ KeyDecoder::Step KeyDecoder::Parse_Escape(std::span<const std::uint8_t> s) const
         return step;
       }
     }
-    return Give(1, Named_Key(Named::Esc, {}));
+    return Give(1, Pc_Key(usage::Escape, {}));
   }
-  if (b == 0x09) return Give(2, Named_Key(Named::Tab, kShift));  // Linux console
-  if (b < 0x20 && b != 0x08 && b != 0x0D) return Give(1, Named_Key(Named::Esc, {}));
+  if (b == 0x09) return Give(2, Pc_Key(usage::Tab, kShift));  // Linux console
+  if (b < 0x20 && b != 0x08 && b != 0x0D) return Give(1, Pc_Key(usage::Escape, {}));
   // ESC and a character: the character typed with Alt.
   std::size_t length = 1;
   char32_t c = b;
   if (b >= 0x80 && eight_bit_) {
     auto event = Eight_Bit_Key(b, true);
-    if (!event) return Give(1, Named_Key(Named::Esc, {}));
+    if (!event) return Give(1, Pc_Key(usage::Escape, {}));
     return Give(2, std::move(event));
   }
   if (b >= 0x80) {
-    const Utf8 u = Decode_Utf8(s.subspan(1));
-    if (u.status == Utf8::NeedMore) return More();
-    if (u.status == Utf8::Ok) {
+    const Utf8Char u = Decode_Utf8(s.subspan(1));
+    if (u.status == Utf8Char::NeedMore) return More();
+    if (u.status == Utf8Char::Ok) {
       length = u.length;
       c = u.code_point;
     }
   }
-  auto event = Char_Key(c, kAlt);
-  if (!event) return Give(1, Named_Key(Named::Esc, {}));  // nothing to take the Alt
+  auto event = Character_Key(c, kAlt);
+  if (!event) return Give(1, Pc_Key(usage::Escape, {}));  // nothing to take the Alt
   return Give(1 + length, std::move(event));
 }
 
@@ -626,7 +501,7 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
   if (s[i] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     if (i + 1 >= s.size()) return More();
     const std::uint8_t f = s[i + 1];
-    if (f >= 'A' && f <= 'E') return Give(i + 2, Named_Key(Function_Key(f - 'A' + 1), extra), true);
+    if (f >= 'A' && f <= 'E') return Give(i + 2, Pc_Key(F(f - 'A' + 1), extra), true);
     return Drop(f >= 0x40 && f <= 0x7E ? i + 2 : i + 1);  // some other ESC [ [ x
   }
 
@@ -653,10 +528,10 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
   const std::size_t used = i + 1;
   if (unknown || intermediates != 0 || i > kMaxSequence) return Drop(used);
 
-  const auto key = [&](Named n, Mods m) -> Step { return Give(used, Named_Key(n, m | extra), true); };
+  const auto key = [&](const SequenceKey& k, Mods m) -> Step { return Give(used, Key_Of(k, m, extra), true); };
   const auto character = [&](int code, Mods m) -> Step {
     if (code < 0 || code > 0x10FFFF) return Drop(used);
-    return Give(used, Char_Key(static_cast<char32_t>(code), m | extra), true);
+    return Give(used, Character_Key(static_cast<char32_t>(code), m | extra), true);
   };
   const auto reply = [&](ReplyKind kind, std::vector<int> numbers) -> Step {
     return Give(used, InputEvent::Reply(kind, std::move(numbers)));
@@ -705,22 +580,9 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
   }
 
   const Mods m = From_Parameter(p.Get(1, 1));
+  if (const SequenceKey* k = Find(kCursorFinals, final)) return key(*k, m);
+  if (const SequenceKey* k = Find(kCsiFinals, final)) return key(*k, m);
   switch (final) {
-    case 'A': return key(Named::Up, m);
-    case 'B': return key(Named::Down, m);
-    case 'C': return key(Named::Right, m);
-    case 'D': return key(Named::Left, m);
-    case 'E': return key(Named::Center, m);
-    case 'F': return key(Named::End, m);
-    case 'H': return key(Named::Home, m);
-    case 'P': return key(Named::F1, m);
-    case 'Q': return key(Named::F2, m);
-    case 'S': return key(Named::F4, m);
-    case 'Z': return key(Named::Tab, m | kShift);
-    case 'a': return key(Named::Up, kShift);  // rxvt's Shift-arrows
-    case 'b': return key(Named::Down, kShift);
-    case 'c': return key(Named::Right, kShift);
-    case 'd': return key(Named::Left, kShift);
     case 'R': {
       // xterm's modified F3 reads like a cursor position report at row 1.
       const bool f3 = p.count == 0 || (p.count == 2 && p.Get(0, 1) == 1 && p.Get(1, 1) >= 2);
@@ -729,7 +591,7 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
         step.takes_cursor_report = cursor_reports_expected_ > 0;
         return step;
       }
-      return key(Named::F3, m);
+      return key(kCsiF3, m);
     }
     case 't':
       if (p.Get(0, 0) == 8 && p.count >= 3) return reply(ReplyKind::WindowSize, {p.Get(1, 0), p.Get(2, 0)});
@@ -739,28 +601,7 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
       if (p.Part(1, 1, 1) == 3) return Drop(used);  // a release
       const int code = p.Get(0, -1);
       const Mods km = From_Parameter(p.Get(1, 1));
-      if (code >= 57399 && code <= 57408) {
-        return Give(used, Keypad_Key(static_cast<char>('0' + code - 57399)), true);
-      }
-      static constexpr char kKeypadChars[] = "./*-+";
-      if (code >= 57409 && code <= 57413) return Give(used, Keypad_Key(kKeypadChars[code - 57409]), true);
-      switch (code) {
-        case 57414: return key(Named::Enter, km);
-        case 57415: return Give(used, Keypad_Key('='), true);
-        case 57416: return Give(used, Keypad_Key(','), true);
-        case 57417: return key(Named::Left, km);
-        case 57418: return key(Named::Right, km);
-        case 57419: return key(Named::Up, km);
-        case 57420: return key(Named::Down, km);
-        case 57421: return key(Named::PgUp, km);
-        case 57422: return key(Named::PgDn, km);
-        case 57423: return key(Named::Home, km);
-        case 57424: return key(Named::End, km);
-        case 57425: return key(Named::Ins, km);
-        case 57426: return key(Named::Del, km);
-        case 57427: return key(Named::Center, km);
-        default: break;
-      }
+      if (const SequenceKey* k = Find(kKittyCodes, code)) return key(*k, km);
       if (code >= 0xE000 && code <= 0xF8FF) return Drop(used);  // other keys of its own
       return character(code, km);
     }
@@ -774,12 +615,11 @@ KeyDecoder::Step KeyDecoder::Parse_Control_Sequence(std::span<const std::uint8_t
     case '@': {
       const int code = p.Get(0, -1);
       if (final == '~' && p.count == 1 && (code == 23 || code == 24) && held_.linux_console && held_.shift) {
-        return key(Function_Key(code - 22), {});  // the console's Shift-F1, Shift-F2
+        return Give(used, Pc_Key(F(code - 22), extra), true);  // the console's Shift-F1, Shift-F2
       }
-      const auto found = Tilde_Key(code);
+      const SequenceKey* found = Find(kTildeNumbers, code);
       if (!found) return Drop(used);
-      Mods km = final == '~' ? m : final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift;
-      return key(found->first, km | found->second);
+      return key(*found, final == '~' ? m : final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift);
     }
     default:
       return Drop(used);
@@ -802,36 +642,9 @@ KeyDecoder::Step KeyDecoder::Parse_Ss3(std::span<const std::uint8_t> whole, std:
   if (unknown || i > kMaxSequence) return Drop(used);
   // A modifier, where there is one, is the last number: SS3 5 D, SS3 1;5 D.
   const Mods m = From_Parameter(p.Get(p.count >= 2 ? 1 : 0, 1));
-  const auto key = [&](Named n, Mods km) -> Step { return Give(used, Named_Key(n, km | extra), true); };
-  const auto keypad = [&](char c) -> Step { return Give(used, Keypad_Key(c), true); };
-  switch (final) {
-    case 'P': return key(Named::F1, m);
-    case 'Q': return key(Named::F2, m);
-    case 'R': return key(Named::F3, m);
-    case 'S': return key(Named::F4, m);
-    case 'A': return key(Named::Up, m);
-    case 'B': return key(Named::Down, m);
-    case 'C': return key(Named::Right, m);
-    case 'D': return key(Named::Left, m);
-    case 'E': return key(Named::Center, m);
-    case 'F': return key(Named::End, m);
-    case 'H': return key(Named::Home, m);
-    case 'a': return key(Named::Up, kCtrl);  // rxvt's Ctrl-arrows
-    case 'b': return key(Named::Down, kCtrl);
-    case 'c': return key(Named::Right, kCtrl);
-    case 'd': return key(Named::Left, kCtrl);
-    case 'M': return key(Named::Enter, m);  // the keypad, in application mode
-    case 'X': return keypad('=');
-    case 'j': return keypad('*');
-    case 'k': return keypad('+');
-    case 'l': return keypad(',');
-    case 'm': return keypad('-');
-    case 'n': return keypad('.');
-    case 'o': return keypad('/');
-    default:
-      if (final >= 'p' && final <= 'y') return keypad(static_cast<char>('0' + final - 'p'));
-      return Drop(used);
-  }
+  if (const SequenceKey* k = Find(kCursorFinals, final)) return Give(used, Key_Of(*k, m, extra), true);
+  if (const SequenceKey* k = Find(kSs3Finals, final)) return Give(used, Key_Of(*k, m, extra), true);
+  return Drop(used);
 }
 
 // A mouse report against the buttons held so far. b: the button number

@@ -1,15 +1,28 @@
 #include "platform/front_ends/terminal/key_strings.h"
 
+#include "platform/front_ends/terminal/key_mapping.h"
+#include "platform/pc/physical_keys.h"
+
 namespace platform::terminal {
+
+namespace {
+
+constexpr std::uint16_t F(int n) { return usage::Function_Key(n); }
+
+KeyString String_Of(std::string bytes, std::uint16_t key, bool shift = false) {
+    const InputEvent word = Pc_Key(key, shift ? kShift : Mods{});
+    return {std::move(bytes), word.scan, word.character};
+}
+
+}  // namespace
 
 const std::vector<KeyCapability>& Key_Capabilities() {
     static const std::vector<KeyCapability> table = {
-        {"kcuu1", 0x48, 0}, {"kcud1", 0x50, 0}, {"kcub1", 0x4B, 0}, {"kcuf1", 0x4D, 0},
-        {"khome", 0x47, 0}, {"kend", 0x4F, 0},  {"kpp", 0x49, 0},   {"knp", 0x51, 0},
-        {"kich1", 0x52, 0}, {"kdch1", 0x53, 0}, {"kbs", 0x0E, 0x08}, {"kcbt", 0x0F, 0},
-        {"kf1", 0x3B, 0},   {"kf2", 0x3C, 0},   {"kf3", 0x3D, 0},   {"kf4", 0x3E, 0},
-        {"kf5", 0x3F, 0},   {"kf6", 0x40, 0},   {"kf7", 0x41, 0},   {"kf8", 0x42, 0},
-        {"kf9", 0x43, 0},   {"kf10", 0x44, 0},  {"kf11", 0x85, 0},  {"kf12", 0x86, 0},
+        {"kcuu1", usage::Up},     {"kcud1", usage::Down},     {"kcub1", usage::Left},   {"kcuf1", usage::Right},
+        {"khome", usage::Home},   {"kend", usage::End},       {"kpp", usage::PageUp},   {"knp", usage::PageDown},
+        {"kich1", usage::Insert}, {"kdch1", usage::Delete},   {"kbs", usage::Backspace}, {"kcbt", usage::Tab, true},
+        {"kf1", F(1)},  {"kf2", F(2)},  {"kf3", F(3)},   {"kf4", F(4)},   {"kf5", F(5)},   {"kf6", F(6)},
+        {"kf7", F(7)},  {"kf8", F(8)},  {"kf9", F(9)},   {"kf10", F(10)}, {"kf11", F(11)}, {"kf12", F(12)},
     };
     return table;
 }
@@ -22,20 +35,17 @@ KeyStrings Key_Strings_From(const std::vector<std::pair<std::string, std::string
         if (value.size() == 1 && first >= 0x20 && first != 0x7F) continue;
         if (first >= 0x20 && first != 0x7F) continue;
         for (const KeyCapability& k : Key_Capabilities())
-            if (name == k.name) keys.push_back({value, k.scan, k.character});
+            if (name == k.name) keys.push_back(String_Of(value, k.usage, k.shift));
     }
     return keys;
 }
 
 const KeyStrings& Syncterm_Key_Strings() {
     static const KeyStrings table = {
-        {"\x1b[K", 0x4F, 0},  // End
-        {"\x1b[V", 0x49, 0},  // PgUp
-        {"\x1b[U", 0x51, 0},  // PgDn
-        {"\x1b[@", 0x52, 0},  // Ins
-        {"\x7f", 0x53, 0},    // Del
-        {"\x08", 0x0E, 0x08}, // Backspace
-        {"\x1b[H", 0x47, 0},  // Home
+        String_Of("\x1b[K", usage::End),      String_Of("\x1b[V", usage::PageUp),
+        String_Of("\x1b[U", usage::PageDown), String_Of("\x1b[@", usage::Insert),
+        String_Of("\x7f", usage::Delete),     String_Of("\x08", usage::Backspace),
+        String_Of("\x1b[H", usage::Home),
     };
     return table;
 }

@@ -20,10 +20,12 @@ struct KeyString {
 };
 using KeyStrings = std::vector<KeyString>;
 
-// The terminfo capabilities of keys read, with the BIOS word of each.
+// The terminfo capabilities of keys read, with the key of each (its USB
+// usage, as the keyboard's table numbers keys; kcbt is Tab with Shift).
 struct KeyCapability {
     const char* name;
-    std::uint8_t scan, character;
+    std::uint16_t usage;
+    bool shift = false;
 };
 const std::vector<KeyCapability>& Key_Capabilities();
 

@@ -10,10 +10,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "platform/front_ends/terminal/terminal_writer.h"
 
 namespace platform::terminal {
+
+using text::Append_Utf8;
+using text::Cp437_To_Unicode;
 
 namespace {
 
@@ -201,15 +204,8 @@ TerminalCharset TerminalCharset::For_Codeset(const std::string& codeset, const A
         auto utf8 = Convert(from, &byte, 1);
         if (!utf8 || utf8->empty()) continue;
         // One character back, decoded from its UTF-8.
-        auto u = reinterpret_cast<const unsigned char*>(utf8->data());
-        std::size_t n = utf8->size();
-        char32_t c = 0;
-        if (n == 1 && u[0] < 0x80) c = u[0];
-        else if (n == 2 && (u[0] & 0xE0) == 0xC0) c = char32_t(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
-        else if (n == 3 && (u[0] & 0xF0) == 0xE0) c = char32_t(u[0] & 0x0F) << 12 | char32_t(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
-        else if (n == 4 && (u[0] & 0xF8) == 0xF0)
-            c = char32_t(u[0] & 0x07) << 18 | char32_t(u[1] & 0x3F) << 12 | char32_t(u[2] & 0x3F) << 6 | (u[3] & 0x3F);
-        t.typed_[b] = c;
+        const text::Utf8Char c = text::Decode_Utf8(*utf8);
+        if (c.status == text::Utf8Char::Ok && c.length == utf8->size()) t.typed_[b] = c.code_point;
     }
     if (to != iconv_t(-1)) ::iconv_close(to);
     if (from != iconv_t(-1)) ::iconv_close(from);

@@ -6,8 +6,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/pc/cp437.h"
-
 namespace platform::terminal {
 
 namespace {
@@ -104,24 +102,6 @@ Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
             break;
     }
     return pen;
-}
-
-void Append_Utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 std::string TerminalWriter::Move_Sequence(int column, int row) const {

@@ -80,7 +80,4 @@ private:
     Pen pen_;
 };
 
-// UTF-8 bytes of a code point.
-void Append_Utf8(std::string& out, char32_t code_point);
-
 }  // namespace platform::terminal

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
@@ -26,23 +26,12 @@ std::uint64_t Steady_Ns() {
 constexpr std::uint64_t FrameUs = 1000000 / DisplayHz;
 
 // The code points of UTF-8 Text; malformed bytes are skipped.
-std::vector<char32_t> Code_Points(const char* text) {
+std::vector<char32_t> Code_Points(std::string_view text) {
     std::vector<char32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        int extra = 0;
-        char32_t c = *p;
-        if (c >= 0xF0) { extra = 3; c &= 0x07; }
-        else if (c >= 0xE0) { extra = 2; c &= 0x0F; }
-        else if (c >= 0xC0) { extra = 1; c &= 0x1F; }
-        else if (c >= 0x80) { ++p; continue; }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) { ok = false; break; }
-            c = (c << 6) | (*p & 0x3F);
-        }
-        if (ok) out.push_back(c);
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::text::Utf8Char c = platform::text::Decode_Utf8(text.substr(i));
+        if (c.status == platform::text::Utf8Char::Ok) out.push_back(c.code_point);
+        i += std::max<std::size_t>(c.length, 1);
     }
     return out;
 }
@@ -307,7 +296,7 @@ void WindowFrontEnd::Handle_Text(Machine& machine, const char* utf8) {
     if (!text_expected_) return;  // the key was taken as a Ctrl or Alt key
     std::uint8_t scan = text_scan_;
     for (char32_t c : Code_Points(utf8)) {
-        if (std::optional<std::uint8_t> code = platform::terminal::Unicode_To_Cp437(c)) {
+        if (std::optional<std::uint8_t> code = platform::text::Unicode_To_Cp437(c)) {
             machine.Type_Key(scan, *code);
             scan = 0;
         }

@@ -97,6 +97,29 @@ TEST(PhysicalKeys, TextComesFromTheHostForPrintableKeysOnly) {
     EXPECT_FALSE(types("F1", Plain));
 }
 
+TEST(PhysicalKeys, EachCharacterComesFromTheMainBlockKeyThatTypesIt) {
+  const struct {
+    std::uint8_t character;
+    const char* code;
+    bool shift, ctrl;
+  } cases[] = {
+      {'a', "KeyA", false, false},       {'A', "KeyA", true, false},    {'*', "Digit8", true, false},
+      {'/', "Slash", false, false},       {'\\', "Backslash", false, false}, {' ', "Space", false, false},
+      {0x08, "KeyH", false, true},        {0x0D, "KeyM", false, true},  {0x1B, "Escape", false, false},
+      {0x00, "Digit2", false, true},      {0x1C, "Backslash", false, true}, {0x1E, "Digit6", false, true},
+      {0x7F, "Backspace", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.character));
+    const std::optional<KeyTyping> key = Key_Typing(c.character);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(Physical_Key_By_Usage(key->usage)->code, c.code);
+    EXPECT_EQ(key->shift, c.shift);
+    EXPECT_EQ(key->ctrl, c.ctrl);
+  }
+  EXPECT_FALSE(Key_Typing(0x84));  // a letter of the code page no US key types
+}
+
 TEST(PhysicalKeys, CtrlBreakAndCtrlCAreTheBreak) {
     auto brk = [](std::string_view code, KeyModifiers m) { return Is_Break(Physical_Key_By_Code(code)->usage, m); };
     EXPECT_TRUE(brk("Pause", Ctrl));

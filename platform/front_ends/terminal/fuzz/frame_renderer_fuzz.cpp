@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
 #include "platform/front_ends/terminal/terminal_charset.h"
 #pragma clang diagnostic push
@@ -113,7 +113,7 @@ const std::vector<Charset>& Charsets() {
 // terminal reads its bytes (from the line-drawing set where so marked).
 NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
     line_drawing = false;
-    if (set.model == ModelCharset::Utf8) return Cp437_To_Unicode(code);
+    if (set.model == ModelCharset::Utf8) return text::Cp437_To_Unicode(code);
     const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
     const auto b = static_cast<unsigned char>(g.bytes[0]);
     if (g.size != 1) Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
@@ -121,7 +121,7 @@ NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line
         line_drawing = true;
         return testing::Line_Drawing(char(b));
     }
-    return set.model == ModelCharset::Cp437 ? Cp437_To_Unicode(b) : char32_t(b);
+    return set.model == ModelCharset::Cp437 ? text::Cp437_To_Unicode(b) : char32_t(b);
 }
 
 NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "test_support/terminal_model.h"
 
 namespace platform::terminal {
@@ -54,7 +54,7 @@ void Expect_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode
             if (mode == ColourMode::Monochrome && fg == c.bg) code = ' ';
             Pen pen = Pen_For(fg, c.bg, mode);
             const TerminalModel::Cell& shown = model.At(x, y);
-            ASSERT_EQ(shown.glyph, Cp437_To_Unicode(code)) << "at " << x << "," << y;
+            ASSERT_EQ(shown.glyph, text::Cp437_To_Unicode(code)) << "at " << x << "," << y;
             if (code == ' ') {
                 ASSERT_EQ(shown.pen.bg, pen.bg) << "at " << x << "," << y;
                 ASSERT_EQ(shown.pen.reverse, pen.reverse) << "at " << x << "," << y;

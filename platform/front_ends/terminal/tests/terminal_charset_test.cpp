@@ -13,7 +13,7 @@
 #include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/front_ends/terminal/key_decoder.h"
 #include "test_support/terminal_model.h"
-#include "platform/pc/cp437.h"
+#include "platform/pc/text_codec.h"
 #include "platform/run_time/text_file.h"
 
 namespace platform::terminal {
@@ -82,7 +82,7 @@ void Expect_Layout_Intact(const TerminalModel& model) {
 TEST(TerminalCharsetKinds, Utf8ShowsEveryGlyphAsItsUnicodeCharacter) {
     TerminalModel model = Rendered(TerminalCharset::Utf8(), ModelCharset::Utf8);
     Expect_Layout_Intact(model);
-    for (int code = 1; code < 256; ++code) EXPECT_EQ(Shown(model, code), Cp437_To_Unicode(std::uint8_t(code))) << code;
+    for (int code = 1; code < 256; ++code) EXPECT_EQ(Shown(model, code), text::Cp437_To_Unicode(std::uint8_t(code))) << code;
 }
 
 // A code page 437 terminal gets the cells' own bytes; the codes of control
@@ -93,7 +93,7 @@ TEST(TerminalCharsetKinds, Cp437SendsEveryCellByteAsItselfButTheControlOnes) {
     Expect_Layout_Intact(model);
     for (int code = 0x20; code < 256; ++code) {
         if (code == 0x7F) continue;
-        EXPECT_EQ(Shown(model, code), Cp437_To_Unicode(std::uint8_t(code))) << code;
+        EXPECT_EQ(Shown(model, code), text::Cp437_To_Unicode(std::uint8_t(code))) << code;
         if (code >= 0x80) {
             EXPECT_NE(bytes.find(char(code)), std::string::npos) << code;
         }
