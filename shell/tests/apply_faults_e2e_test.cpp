@@ -902,47 +902,64 @@ std::string Terminal_Size_Of(int pid) {
 // The terminal resized, smaller and then larger and back, while the exit
 // sequence fades out and in: the picture it ends with is the one a
 // terminal left alone shows.  The relay between the terminal and the
-// program holds the program's output back from the start of the exit
-// sequence, which writes far more than the terminal's buffer holds: the
-// program waits in a write in the middle of its fade-out while the
-// terminal changes size under it, each size passed on to it, and goes on
-// once the terminal reads again.
+// program holds the program's output back, and the exit sequence writes
+// far more than the terminal's buffer holds: the program waits in a write
+// in the middle of a fade while the terminal changes size under it.  It is
+// let go until it has repainted the smaller terminal, held again, and the
+// terminal made larger and its first size again.
 TEST_F(ApplyFaults, AResizeDuringAFadeLeavesTheRightPicture) {
     Folder reference_folder, folder;
     TmuxSession reference, tmux;
     Start(reference, reference_folder, false);
     const std::string child_pid_file = folder.Path().string() + ".pid";
-    tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
-                               Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
+    tmux.Start(APPLY_PATH,
+               "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " + Shell_Quote(PTY_RELAY_PATH) +
+                   " " + Shell_Quote(child_pid_file),
+               true);
     ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
     const int relay = tmux.Pid();
     int program = 0;
     std::ifstream(child_pid_file) >> program;
     fs::remove(child_pid_file);
     ASSERT_GT(program, 0);
+    const auto held = [&] {
+        bool blocked = false;
+        for (int i = 0; i < 800 && !blocked && !Ended(program); ++i) {
+            blocked = Waiting_In(program) == 1;
+            if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return blocked;
+    };
+    const auto resize = [&](int columns, int rows) {
+        tmux.Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+        const std::string size = std::to_string(rows) + " " + std::to_string(columns);
+        for (int i = 0; i < 500; ++i) {
+            if (Terminal_Size_Of(program) == size) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
     ASSERT_EQ(::kill(relay, SIGUSR1), 0);
     reference.Send_Keys("M-x");
     tmux.Send_Keys("M-x");
-    bool blocked = false;
-    for (int i = 0; i < 800 && !blocked; ++i) {
-        blocked = Waiting_In(program) == 1;
-        if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held()) << "the program never waited on the terminal in its exit sequence";
+    const std::size_t before = Contents(tmux.Output_Log()).size();
+    ASSERT_TRUE(resize(60, 20)) << Terminal_Size_Of(program);
+    ASSERT_EQ(::kill(relay, SIGUSR2), 0);
+    // The screen cleared for the new size, and a whole frame after it.
+    bool repainted = false;
+    for (int i = 0; i < 800 && !repainted; ++i) {
+        const std::string log = Contents(tmux.Output_Log());
+        const std::size_t clear = log.find("\x1b[0m\x1b[H\x1b[2J", before);
+        repainted = clear != std::string::npos && log.find("\x1b[?2026l", clear) != std::string::npos;
+        if (!repainted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(blocked) << "the program never waited on the terminal in its exit sequence";
-    const struct {
-        int columns, rows;
-    } sizes[] = {{60, 20}, {100, 30}, {80, 25}};
-    for (const auto& s : sizes) {
-        const std::string size = std::to_string(s.rows) + " " + std::to_string(s.columns);
-        tmux.Tmux("resize-window -t main -x " + std::to_string(s.columns) + " -y " + std::to_string(s.rows));
-        bool passed_on = false;
-        for (int i = 0; i < 500 && !passed_on; ++i) {
-            passed_on = Terminal_Size_Of(program) == size;
-            if (!passed_on) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(passed_on) << "the program's terminal never became " << size << ": " << Terminal_Size_Of(program);
-    }
-    EXPECT_FALSE(Ended(program)) << "the program ended before the resizes";
+    ASSERT_EQ(::kill(relay, SIGUSR1), 0);
+    ASSERT_TRUE(repainted) << "no repaint for the smaller terminal";
+    ASSERT_TRUE(held()) << "the exit sequence ended before the terminal was made larger";
+    ASSERT_TRUE(resize(100, 30)) << Terminal_Size_Of(program);
+    ASSERT_TRUE(resize(80, 25)) << Terminal_Size_Of(program);
+    EXPECT_FALSE(Ended(program));
     ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(reference.Wait_For_End(8000)) << reference.Screen();
     ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
