@@ -263,29 +263,97 @@ TEST_F(ApplyFaults, TermAndHangUpEndTheProgramWhileTheTerminalDoesNotRead) {
     }
 }
 
+// The rows of a picture with each row's trailing blanks compared as blanks
+// alone: capture-pane leaves out a line's cells past the last one written
+// there, and with them the background an erase (bce) gave them, so that
+// whether it reports that background depends on what the line held before.
+std::vector<std::string> Trailing_Blanks_Plain(std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+        std::size_t blanks = 0;
+        for (std::size_t at; (at = row.rfind("[  -/")) != std::string::npos && row.find(']', at) == row.size() - 1;
+             ++blanks)
+            row.erase(at);
+        for (; blanks > 0; --blanks) row += "[ ]";
+    }
+    while (!rows.empty() && rows.back().find_first_not_of("[ ]") == std::string::npos) rows.pop_back();
+    return rows;
+}
+
+// The size ("rows columns") of the terminal process Pid writes to.
+std::string Terminal_Size_Of(int pid) {
+    std::string size = platform::terminal::testing::Run_Command("stty -F /proc/" + std::to_string(pid) +
+                                                                "/fd/1 size 2>/dev/null");
+    while (!size.empty() && size.back() == '\n') size.pop_back();
+    return size;
+}
+
 // The terminal resized, smaller and then larger and back, while the exit
 // sequence fades out and in: the picture it ends with is the one a
-// terminal left alone shows.
+// terminal left alone shows.  The relay between the terminal and the
+// program holds the program's output back, and the exit sequence writes
+// far more than the terminal's buffer holds: the program waits in a write
+// in the middle of a fade while the terminal changes size under it.  It is
+// let go until it has repainted the smaller terminal, held again, and the
+// terminal made larger and its first size again.
 TEST_F(ApplyFaults, AResizeDuringAFadeLeavesTheRightPicture) {
     Folder reference_folder, folder;
     TmuxSession reference, tmux;
     Start(reference, reference_folder, false);
-    Start(tmux, folder, false);
+    const std::string child_pid_file = folder.Path().string() + ".pid";
+    tmux.Start(APPLY_PATH,
+               "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " + Shell_Quote(PTY_RELAY_PATH) +
+                   " " + Shell_Quote(child_pid_file),
+               true);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+    const int relay = tmux.Pid();
+    int program = 0;
+    std::ifstream(child_pid_file) >> program;
+    fs::remove(child_pid_file);
+    ASSERT_GT(program, 0);
+    const auto held = [&] {
+        bool blocked = false;
+        for (int i = 0; i < 800 && !blocked && !Ended(program); ++i) {
+            blocked = Waiting_In(program) == 1;
+            if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return blocked;
+    };
+    const auto resize = [&](int columns, int rows) {
+        tmux.Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+        const std::string size = std::to_string(rows) + " " + std::to_string(columns);
+        for (int i = 0; i < 500; ++i) {
+            if (Terminal_Size_Of(program) == size) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_EQ(::kill(relay, SIGUSR1), 0);
     reference.Send_Keys("M-x");
     tmux.Send_Keys("M-x");
-    const struct {
-        int after_ms, columns, rows;
-    } resizes[] = {{60, 60, 20}, {120, 100, 30}, {100, 80, 25}};
-    for (const auto& r : resizes) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(r.after_ms));
-        tmux.Tmux("resize-window -t main -x " + std::to_string(r.columns) + " -y " + std::to_string(r.rows));
+    ASSERT_TRUE(held()) << "the program never waited on the terminal in its exit sequence";
+    const std::size_t before = Contents(tmux.Output_Log()).size();
+    ASSERT_TRUE(resize(60, 20)) << Terminal_Size_Of(program);
+    ASSERT_EQ(::kill(relay, SIGUSR2), 0);
+    // The screen cleared for the new size, and a whole frame after it.
+    bool repainted = false;
+    for (int i = 0; i < 800 && !repainted; ++i) {
+        const std::string log = Contents(tmux.Output_Log());
+        const std::size_t clear = log.find("\x1b[0m\x1b[H\x1b[2J", before);
+        repainted = clear != std::string::npos && log.find("\x1b[?2026l", clear) != std::string::npos;
+        if (!repainted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const bool still_fading = tmux.Screen().find("STATUS=") == std::string::npos;
+    ASSERT_EQ(::kill(relay, SIGUSR1), 0);
+    ASSERT_TRUE(repainted) << "no repaint for the smaller terminal";
+    ASSERT_TRUE(held()) << "the exit sequence ended before the terminal was made larger";
+    ASSERT_TRUE(resize(100, 30)) << Terminal_Size_Of(program);
+    ASSERT_TRUE(resize(80, 25)) << Terminal_Size_Of(program);
+    EXPECT_FALSE(Ended(program));
+    ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(reference.Wait_For_End(8000)) << reference.Screen();
     ASSERT_TRUE(tmux.Wait_For_End(8000)) << tmux.Screen();
-    EXPECT_TRUE(still_fading) << "the resizes came after the end";
     EXPECT_EQ(tmux.Exit_Status(), 0);
-    const auto shown = Visible(tmux.Screen(true)), expected = Visible(reference.Screen(true));
+    const auto shown = Trailing_Blanks_Plain(Visible(tmux.Screen(true))),
+               expected = Trailing_Blanks_Plain(Visible(reference.Screen(true)));
     EXPECT_EQ(shown, expected) << First_Difference(shown, expected);
 }
 
