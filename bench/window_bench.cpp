@@ -105,7 +105,12 @@ int main(int argc, char** argv) {
                     Cpu_Seconds(apply.Pid()) - before_fades);
         apply.Keys("key space");
         apply.Wait_Exit(10);
-        std::printf("  the whole run: %s", Read_Figures(dir).c_str());
+        // The front end's own count: the fades follow Alt-X, the last key.
+        std::istringstream figures(Read_Figures(dir));
+        std::string whole, fades;
+        std::getline(figures, whole);
+        std::getline(figures, fades);
+        std::printf("  the closing fades: %s\n  the whole run: %s\n", fades.c_str(), whole.c_str());
     }
     {
         const auto t0 = Clock::now();

@@ -95,44 +95,80 @@ Box Pixels_Of_Dots(const AxisMap& xs, const AxisMap& ys, Box changed) {
     return box;
 }
 
+namespace {
+
+// A + (B - A) * W / 256 in each of the three channels of 0x00RRGGBB,
+// rounded: red and blue side by side in one multiplication, green in
+// another (no channel's sum reaches the next channel's bits).
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t rb = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    const std::uint32_t g = (((a & 0x00FF00) * v + (b & 0x00FF00) * w + 0x008000) >> 8) & 0x00FF00;
+    return rb | g;
+}
+
+inline std::uint32_t Dot(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+// Picture row Row (Dots long) scaled across: the pixels [X, X + Count) of
+// the output.  The row's dots are packed first; every pixel is then a mix
+// (by weight 0 that is its first dot unchanged), without a branch.
+void Scale_Row(const std::uint8_t* row, int dots, const AxisMap& xs, int x, int count, std::uint32_t* out) {
+    if (xs.length == dots) {
+        // Dot for dot.
+        for (int i = 0; i < count; ++i) out[i] = Dot(row + std::size_t(x + i) * 3);
+        return;
+    }
+    thread_local std::vector<std::uint32_t> packed;
+    packed.resize(std::size_t(dots));
+    for (int i = 0; i < dots; ++i) packed[std::size_t(i)] = Dot(row + std::size_t(i) * 3);
+    const std::uint16_t* first = xs.first.data() + x;
+    const std::uint16_t* second = xs.second.data() + x;
+    const std::uint16_t* weight = xs.weight.data() + x;
+    for (int i = 0; i < count; ++i) out[i] = Mix(packed[first[i]], packed[second[i]], weight[i]);
+}
+
+}  // namespace
+
 void Scale_Picture(const VgaPicture& picture, const AxisMap& xs, const AxisMap& ys, Box box, std::uint32_t* out,
                    std::size_t pitch) {
+    if (box.w <= 0 || box.h <= 0) return;
     const std::size_t row_bytes = std::size_t(picture.width) * 3;
-    auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-        // Per channel: a + (b - a) * w / 256.
-        std::uint32_t r = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-            r |= ((ca * (256 - w) + cb * w + 128) >> 8) << shift;
-        }
-        return r;
+    // Each picture row is scaled across once, into one of two rows kept
+    // for the output rows that follow (an output row mixes at most two
+    // neighbouring picture rows), and the output rows are then mixed from
+    // those.
+    thread_local std::vector<std::uint32_t> kept[2];
+    int kept_row[2] = {-1, -1};
+    for (auto& k : kept) k.resize(std::size_t(box.w));
+    const auto find = [&](int row) { return kept_row[0] == row ? 0 : kept_row[1] == row ? 1 : -1; };
+    const auto fill = [&](int k, int row) {
+        Scale_Row(&picture.rgb[std::size_t(row) * row_bytes], picture.width, xs, box.x, box.w, kept[k].data());
+        kept_row[k] = row;
     };
     for (int y = 0; y < box.h; ++y) {
         const std::size_t py = std::size_t(box.y + y);
-        const std::uint8_t* row_a = &picture.rgb[ys.first[py] * row_bytes];
-        const std::uint8_t* row_b = &picture.rgb[ys.second[py] * row_bytes];
+        const int row_a = ys.first[py], row_b = ys.second[py];
         const std::uint32_t wy = ys.weight[py];
-        std::uint32_t* o = out + std::size_t(y) * pitch;
-        for (int x = 0; x < box.w; ++x) {
-            const std::size_t px = std::size_t(box.x + x);
-            const std::uint8_t* p = row_a + xs.first[px] * 3;
-            std::uint32_t c = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-            const std::uint32_t wx = xs.weight[px];
-            if (wx != 0) {
-                const std::uint8_t* q = row_a + xs.second[px] * 3;
-                c = mix(c, std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2], wx);
-            }
-            if (wy != 0) {
-                const std::uint8_t* p2 = row_b + xs.first[px] * 3;
-                std::uint32_t c2 = std::uint32_t(p2[0]) << 16 | std::uint32_t(p2[1]) << 8 | p2[2];
-                if (wx != 0) {
-                    const std::uint8_t* q2 = row_b + xs.second[px] * 3;
-                    c2 = mix(c2, std::uint32_t(q2[0]) << 16 | std::uint32_t(q2[1]) << 8 | q2[2], wx);
-                }
-                c = mix(c, c2, wy);
-            }
-            o[x] = c;
+        int ka = find(row_a);
+        if (ka < 0) {
+            // In the place of the older row, and never of the other one
+            // this output row needs.
+            const int kb = wy != 0 ? find(row_b) : -1;
+            ka = kb >= 0 ? 1 - kb : kept_row[0] < kept_row[1] ? 0 : 1;
+            fill(ka, row_a);
         }
+        const std::uint32_t* a = kept[ka].data();
+        std::uint32_t* o = out + std::size_t(y) * pitch;
+        if (wy == 0) {
+            std::copy(a, a + box.w, o);
+            continue;
+        }
+        int kb = find(row_b);
+        if (kb < 0) fill(kb = 1 - ka, row_b);
+        const std::uint32_t* b = kept[kb].data();
+        for (int x = 0; x < box.w; ++x) o[x] = Mix(a[x], b[x], wy);
     }
 }
 

@@ -107,6 +107,8 @@ void WindowFrontEnd::Close() {
                          static_cast<unsigned long long>(frames_presented_),
                          static_cast<unsigned long long>(pixels_drawn_),
                          static_cast<unsigned long long>(first_frame_us_));
+            std::fprintf(f, "%llu frames from the last key to the end\n",
+                         static_cast<unsigned long long>(frames_after_last_key_));
             std::fclose(f);
         }
     }
@@ -132,26 +134,32 @@ std::uint64_t WindowFrontEnd::Next_Change_Us(std::uint64_t now_us) const { retur
 
 namespace {
 
-// The rectangle of pixels in which pictures A and B (of one size) differ;
-// empty when they are the same.
-Box Changed_Rect(const VgaPicture& a, const VgaPicture& b) {
+// The rectangle of pixels in which pictures A and B (of one size) differ,
+// looked for within Within only (they are the same outside it); empty when
+// they are the same.
+Box Changed_Rect(const VgaPicture& a, const VgaPicture& b, Box within) {
+    const int x0 = std::max(0, within.x), x1 = std::min(a.width, within.x + within.w);
+    const int y0 = std::max(0, within.y), y1 = std::min(a.height, within.y + within.h);
+    if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
     const std::size_t row_bytes = std::size_t(a.width) * 3;
+    const std::size_t span = std::size_t(x1 - x0) * 3;
+    auto at = [&](const VgaPicture& p, int x, int y) { return &p.rgb[std::size_t(y) * row_bytes + std::size_t(x) * 3]; };
     int top = -1, bottom = -1;
-    for (int y = 0; y < a.height; ++y) {
-        if (std::memcmp(&a.rgb[std::size_t(y) * row_bytes], &b.rgb[std::size_t(y) * row_bytes], row_bytes) != 0) {
+    for (int y = y0; y < y1; ++y) {
+        if (std::memcmp(at(a, x0, y), at(b, x0, y), span) != 0) {
             if (top < 0) top = y;
             bottom = y;
         }
     }
     if (top < 0) return {0, 0, 0, 0};
-    int left = a.width, right = -1;
+    int left = x1, right = x0 - 1;
     for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* pa = &a.rgb[std::size_t(y) * row_bytes];
-        const std::uint8_t* pb = &b.rgb[std::size_t(y) * row_bytes];
-        int x = 0;
+        const std::uint8_t* pa = at(a, 0, y);
+        const std::uint8_t* pb = at(b, 0, y);
+        int x = x0;
         while (x < left && std::memcmp(pa + x * 3, pb + x * 3, 3) == 0) ++x;
         left = std::min(left, x);
-        x = a.width - 1;
+        x = x1 - 1;
         while (x > right && std::memcmp(pa + x * 3, pb + x * 3, 3) == 0) --x;
         right = std::max(right, x);
     }
@@ -173,6 +181,11 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     const int phase = (dependence_.cursor && Cursor_Shown_In(frame) ? 1 : 0) |
                       (dependence_.text && Blinking_Text_Shown_In(frame) ? 2 : 0);
     const VgaPicture* old = picture_valid_ && shown_ >= 0 ? &phase_pictures_[std::size_t(shown_)] : nullptr;
+    // A picture of this same screen in another cursor phase only (the
+    // text's the same) differs from this one in the cursor's cell at most.
+    const bool cursor_blink = old && (shown_ ^ phase) == 1 &&
+                              phase_generation_[std::size_t(shown_)] == machine.Screen_Generation() &&
+                              phase_generation_[std::size_t(phase)] == machine.Screen_Generation();
     if (phase_generation_[std::size_t(phase)] != machine.Screen_Generation()) {
         Draw_Frame(vga, frame, next_picture_);
         std::swap(next_picture_, phase_pictures_[std::size_t(phase)]);
@@ -184,7 +197,19 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     // that is the cursor's cell.
     Box changed{0, 0, now.width, now.height};
     const bool same_size = old && old->width == now.width && old->height == now.height;
-    if (same_size) changed = Changed_Rect(*old, now);
+    if (same_size) {
+        Box within = changed;
+        if (cursor_blink) {
+            if (cursor_generation_ != machine.Screen_Generation()) {
+                const FrameCursor c = Draw_Text_Frame(vga).cursor;
+                const int w = now.width / TextFrame::Columns, h = now.height / TextFrame::Rows;
+                cursor_cell_ = Box{c.column * w, c.row * h, w, h};
+                cursor_generation_ = machine.Screen_Generation();
+            }
+            within = cursor_cell_;
+        }
+        changed = Changed_Rect(*old, now, within);
+    }
     const bool everything = !same_size;
     shown_ = phase;
     Draw(changed, everything);
@@ -251,6 +276,7 @@ void WindowFrontEnd::Draw(const Box& changed, bool everything) {
 // ----- input -----
 
 void WindowFrontEnd::Handle_Key_Down(Machine& machine, const SDL_KeyboardEvent& key) {
+    frames_at_last_key_ = frames_presented_;
     const std::uint16_t usage = std::uint16_t(key.keysym.scancode);
     const KeyModifiers m = Modifiers_Of(key.keysym.mod);
     text_expected_ = false;
@@ -514,6 +540,7 @@ void WindowFrontEnd::Program_Ended(Machine& machine, int) {
     if (!open_) return;
     Take_Mouse(false);
     Present(machine, Now_Us());
+    frames_after_last_key_ = frames_presented_ - frames_at_last_key_;
     if (!options_.wait_at_end || !has_display_ || closed_by_user_) return;
     // The last picture stays, blinking as before, until the user is done
     // with it.

@@ -69,6 +69,8 @@ public:
     std::uint64_t First_Frame_Us() const { return first_frame_us_; }
     // Window pixels drawn again, all frames together.
     std::uint64_t Pixels_Drawn() const { return pixels_drawn_; }
+    // Frames shown from the last key the program was given to its end.
+    std::uint64_t Frames_After_Last_Key() const { return frames_after_last_key_; }
 
 private:
     // Runs the window until Deadline_Us, or until input reached the machine
@@ -122,11 +124,15 @@ private:
     RepaintSchedule repaint_;
     std::uint64_t dependence_generation_ = ~0ull;
     BlinkDependence dependence_;
+    std::uint64_t cursor_generation_ = ~0ull;
+    Box cursor_cell_;                     // the cursor's cell, in dots
     std::uint64_t last_pump_us_ = 0;
     std::uint64_t shown_at_us_ = 0;
     std::uint64_t frames_presented_ = 0;
     std::uint64_t first_frame_us_ = 0;
     std::uint64_t pixels_drawn_ = 0;
+    std::uint64_t frames_at_last_key_ = 0;
+    std::uint64_t frames_after_last_key_ = 0;
 
     AltKeypadCode alt_code_;
     bool text_expected_ = false;     // the last key down types text

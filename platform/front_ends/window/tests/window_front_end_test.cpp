@@ -114,6 +114,52 @@ TEST(PictureLayout, WholeStepsAreDotForDotAndTheSmoothStepOnlyMixesNeighbours) {
     EXPECT_GE(small.second.back(), 718);
 }
 
+// Every pixel, whole or in parts, is what the axis maps say it is: the
+// two dots across mixed in each channel, rounded, then the two rows mixed
+// the same way.
+TEST(PictureLayout, EveryPixelIsItsDotsMixedByTheAxisMaps) {
+    const VgaPicture p = Test_Picture(720, 400, 7);
+    auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+        std::uint32_t r = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+            r |= ((ca * (256 - w) + cb * w + 128) >> 8) << shift;
+        }
+        return r;
+    };
+    auto dot = [&](int x, int y) {
+        const Rgb c = p.Pixel(x, y);
+        return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    };
+    for (const Size out : {Size{720, 540}, Size{1067, 800}, Size{533, 400}, Size{1024, 768}, Size{1500, 833},
+                           Size{360, 200}, Size{2160, 1620}}) {
+        SCOPED_TRACE(std::to_string(out.w) + "x" + std::to_string(out.h));
+        const AxisMap xs = Map_Axis(720, out.w), ys = Map_Axis(400, out.h);
+        auto want = [&](int x, int y) {
+            const std::size_t px = std::size_t(x), py = std::size_t(y);
+            auto across = [&](int row) {
+                return mix(dot(xs.first[px], row), dot(xs.second[px], row), xs.weight[px]);
+            };
+            return mix(across(ys.first[py]), across(ys.second[py]), ys.weight[py]);
+        };
+        const std::vector<std::uint32_t> whole = Scaled(p, out);
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x)
+                ASSERT_EQ(whole[std::size_t(y) * std::size_t(out.w) + std::size_t(x)], want(x, y))
+                    << "pixel " << x << "," << y;
+        // Parts starting anywhere, one row or column among them.
+        for (const Box part : {Box{0, 0, 1, 1}, Box{3, 5, 17, 1}, Box{out.w / 3, out.h / 2, 1, 29},
+                               Box{out.w - 11, out.h - 13, 11, 13}}) {
+            std::vector<std::uint32_t> pixels(std::size_t(part.w) * std::size_t(part.h));
+            Scale_Picture(p, xs, ys, part, pixels.data(), std::size_t(part.w));
+            for (int y = 0; y < part.h; ++y)
+                for (int x = 0; x < part.w; ++x)
+                    ASSERT_EQ(pixels[std::size_t(y) * std::size_t(part.w) + std::size_t(x)],
+                              want(part.x + x, part.y + y));
+        }
+    }
+}
+
 TEST(PictureLayout, AChangedCellRedrawsOnlyThePixelsThatShowIt) {
     for (const Size out : {Size{1440, 800}, Size{1067, 800}, Size{720, 540}, Size{2160, 1620}}) {
         SCOPED_TRACE(std::to_string(out.w) + "x" + std::to_string(out.h));
