@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -109,8 +109,8 @@ double Median(std::vector<double> v) {
 
 // The colours of the standard palette, as the renderer sends them.
 constexpr const char* StandardColours[16] = {
-    "0;0;0",     "0;0;170",     "0;170;0",     "0;170;170",     "170;0;0",     "170;0;170",     "170;85;0",     "170;170;170",
-    "85;85;85",  "85;85;255",   "85;255;85",   "85;255;255",    "255;85;85",   "255;85;255",    "255;255;85",   "255;255;255"};
+    "0;0;0",    "0;0;170",   "0;170;0",   "0;170;170",  "170;0;0",   "170;0;170",  "170;85;0",   "170;170;170",
+    "85;85;85", "85;85;255", "85;255;85", "85;255;255", "255;85;85", "255;85;255", "255;255;85", "255;255;255"};
 
 // What a move to the next field needs at the least: each of the two fields
 // repainted whole in its new colours, that is a cursor position, one pen
@@ -195,8 +195,8 @@ long long Seen_In_Log(const TmuxSession& tmux, const std::string& text) {
 struct CoderField {
     int x, y;
 };
-constexpr CoderField CoderFields[10] = {{15, 9},  {15, 10}, {15, 11}, {15, 12}, {15, 13},
-                                        {58, 9},  {58, 10}, {58, 11}, {58, 12}, {58, 13}};
+constexpr CoderField CoderFields[10] = {{15, 9}, {15, 10}, {15, 11}, {15, 12}, {15, 13},
+                                        {58, 9}, {58, 10}, {58, 11}, {58, 12}, {58, 13}};
 constexpr int CoderFieldWidth = 21;
 
 // What a Tab from empty field From to empty field From + 1 needs at the
@@ -445,8 +445,7 @@ int Bench(int argc, char** argv) {
         std::size_t before = tmux.Output_Bytes();
         tmux.Send_Keys("g");
         std::string row = std::to_string(testing::DemoFields[i % 2].y - 1);
-        for (int t = 0; t < 200 && tmux.Display("#{cursor_y}") != row; ++t)
-            Pause(std::chrono::milliseconds(2));
+        for (int t = 0; t < 200 && tmux.Display("#{cursor_y}") != row; ++t) Pause(std::chrono::milliseconds(2));
         largest = std::max(largest, Settled_Bytes(tmux, 50) - before);
     }
     double per_move = double(tmux.Output_Bytes() - before_moves) / moves;
@@ -468,8 +467,7 @@ int Bench(int argc, char** argv) {
         auto sent = std::chrono::steady_clock::now();
         tmux.Send_Keys("x");
         auto returned = std::chrono::steady_clock::now();
-        while (tmux.Output_Bytes() == before && Seconds_Since(sent) < 2)
-            Pause(std::chrono::microseconds(100));
+        while (tmux.Output_Bytes() == before && Seconds_Since(sent) < 2) Pause(std::chrono::microseconds(100));
         auto replied = std::chrono::steady_clock::now();
         upper.push_back(std::chrono::duration<double, std::milli>(replied - sent).count());
         lower.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(replied - returned).count()));

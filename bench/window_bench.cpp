@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
 
     for (const bool square : {false, true}) {
         const auto t0 = Clock::now();
-        Program apply(x.Name(), APPLY_VGA_PATH, square ? std::vector<std::string>{"--square-pixels"}
-                                                        : std::vector<std::string>{}, dir);
+        Program apply(x.Name(), APPLY_VGA_PATH,
+                      square ? std::vector<std::string>{"--square-pixels"} : std::vector<std::string>{}, dir);
         const std::string window = apply.Window();
         std::printf("apply-vga (%s)\n  start to the window: %.0f ms\n", square ? "--square-pixels" : "4:3",
                     Since(t0) * 1000);

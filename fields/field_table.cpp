@@ -92,8 +92,8 @@ void Set_Field_Colours(std::uint8_t active_fg, std::uint8_t active_bg, std::uint
     Table->MessageBg = message_bg;
 }
 
-void Add_Field(std::uint8_t id, std::uint8_t up_id, std::uint8_t down_id, std::uint8_t left_id,
-               std::uint8_t right_id, std::uint8_t column, std::uint8_t row) {
+void Add_Field(std::uint8_t id, std::uint8_t up_id, std::uint8_t down_id, std::uint8_t left_id, std::uint8_t right_id,
+               std::uint8_t column, std::uint8_t row) {
     Check_Field_Id(id);
     if (column < 1 || column > 80 || row < 1 || row > screen::ScreenRows) Field_Fatal_Error(6, id);
     FieldRecord& field = *Field_At(id);
@@ -157,8 +157,18 @@ bool Picture_Admits(std::uint8_t p, std::uint8_t c) {
         case PictureChar::Letter:
             if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
             switch (c) {
-                case ' ': case ',': case '.': case ':': case ';':
-                case 129: case 132: case 142: case 148: case 153: case 154: case 225:
+                case ' ':
+                case ',':
+                case '.':
+                case ':':
+                case ';':
+                case 129:
+                case 132:
+                case 142:
+                case 148:
+                case 153:
+                case 154:
+                case 225:
                     return true;
                 default:
                     return false;
@@ -250,27 +260,39 @@ ByteString Field_Error_Message(std::uint8_t code, double value) {
         case 2:
             return ByteString("Error 2 : Insufficient Memory on Heap. Available ") +
                    Number_Text(double(platform::Max_Avail())) + ". Required " + n;
-        case 3: return "Error 3 : Field operation not allowed before before Create_Fields";
-        case 4: return ByteString("Error 4 : Field ID: ") + n + " out of range";
-        case 5: return ByteString("Error 5 : cannot change fields, invalid target field ID: ") + n;
-        case 6: return ByteString("Error 6 : Invalid X or Y value defined in Add_Field ID: ") + n;
-        case 7: return "Error 7 : Cannot Add_message before calling Add_Field";
-        case 8: return ByteString("Error 8 : Cannot Add_Message, invalid Field ID: ") + n;
-        case 9: return ByteString("Error 9 : Invalid X or Y coordinate defined in Add_Message ID: ") + n;
-        case 10: return "Error 10 : Cannot Dispose_fields, no fields exist";
-        case 11: return "Error 11 : Cannot Create_Fields - fields already created, reset with Dispose_fields";
-        case 12: return "Error 12 : Use Create_Tables before Activate_Table";
-        case 13: return "Error 13 : Cannot Activate_Table - Table outside range";
-        case 14: return "Error 14 : call Create_Tables or Create_Fields first";
-        default: return "Aborting";
+        case 3:
+            return "Error 3 : Field operation not allowed before before Create_Fields";
+        case 4:
+            return ByteString("Error 4 : Field ID: ") + n + " out of range";
+        case 5:
+            return ByteString("Error 5 : cannot change fields, invalid target field ID: ") + n;
+        case 6:
+            return ByteString("Error 6 : Invalid X or Y value defined in Add_Field ID: ") + n;
+        case 7:
+            return "Error 7 : Cannot Add_message before calling Add_Field";
+        case 8:
+            return ByteString("Error 8 : Cannot Add_Message, invalid Field ID: ") + n;
+        case 9:
+            return ByteString("Error 9 : Invalid X or Y coordinate defined in Add_Message ID: ") + n;
+        case 10:
+            return "Error 10 : Cannot Dispose_fields, no fields exist";
+        case 11:
+            return "Error 11 : Cannot Create_Fields - fields already created, reset with Dispose_fields";
+        case 12:
+            return "Error 12 : Use Create_Tables before Activate_Table";
+        case 13:
+            return "Error 13 : Cannot Activate_Table - Table outside range";
+        case 14:
+            return "Error 14 : call Create_Tables or Create_Fields first";
+        default:
+            return "Aborting";
     }
 }
 
 void Field_Fatal_Error(std::uint8_t code, double value) {
     screen::Put_Coloured_Text(1, FieldFatalRow, 0, 7, Field_Error_Message(code, value));
     // The key that ends the wait stays in the keyboard buffer.
-    while (!platform::Key_Pressed()) {
-    }
+    while (!platform::Key_Pressed()) {}
     platform::Halt(FieldFatalExitStatus);
 }
 

@@ -31,10 +31,10 @@ constexpr std::size_t MaxFieldText = 80;
 // character of a picture is a literal, shown as it is and skipped by the
 // cursor.
 namespace PictureChar {
-constexpr std::uint8_t Any = '*';      // any character 32..255
-constexpr std::uint8_t Upper = '!';    // any character, a..z turned into A..Z
-constexpr std::uint8_t Number = '#';   // 0..9 - . E e
-constexpr std::uint8_t Letter = '@';   // letters, space , . : ; and the umlauts and sharp s
+constexpr std::uint8_t Any = '*';     // any character 32..255
+constexpr std::uint8_t Upper = '!';   // any character, a..z turned into A..Z
+constexpr std::uint8_t Number = '#';  // 0..9 - . E e
+constexpr std::uint8_t Letter = '@';  // letters, space , . : ; and the umlauts and sharp s
 }  // namespace PictureChar
 
 // The key that ends the loop with the current field stored (F10), and the
@@ -110,10 +110,10 @@ struct FieldTable {
 };
 
 // Module state, reset by Fields_Start_Up.
-extern bool EngineReady;       // the table exists
-extern FieldTable* Table;      // nullptr until the first Create_Fields
-extern KeyCode LastFieldKey;   // the last key the loop processed
-extern bool LoopDone;          // set by whatever ends the current loop
+extern bool EngineReady;      // the table exists
+extern FieldTable* Table;     // nullptr until the first Create_Fields
+extern KeyCode LastFieldKey;  // the last key the loop processed
+extern bool LoopDone;         // set by whatever ends the current loop
 
 // The record of field ID on the table, nullptr for IDs outside 1..Count or
 // when there is no table.
@@ -129,8 +129,8 @@ void Set_Field_Colours(std::uint8_t active_fg, std::uint8_t active_bg, std::uint
                        std::uint8_t inactive_bg, std::uint8_t message_fg, std::uint8_t message_bg);
 // Neighbour IDs above Count are ignored (the member keeps its value); 0
 // ends the loop when the field is left towards it.
-void Add_Field(std::uint8_t id, std::uint8_t up_id, std::uint8_t down_id, std::uint8_t left_id,
-               std::uint8_t right_id, std::uint8_t column, std::uint8_t row);
+void Add_Field(std::uint8_t id, std::uint8_t up_id, std::uint8_t down_id, std::uint8_t left_id, std::uint8_t right_id,
+               std::uint8_t column, std::uint8_t row);
 // Binds field ID to Value (which must outlive the loop) and takes its first
 // 80 characters as the field's text; nothing is drawn.
 void Attach_String(std::uint8_t id, ByteString& value, const ByteString& picture);

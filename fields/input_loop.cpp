@@ -48,42 +48,71 @@ void Leave_Loop_Or_Beep() {
 void Dispatch_Special(KeyCode key) {
     FieldRecord* field = Current_Field();
     switch (key) {
-        case 128: case 200:
+        case 128:
+        case 200:
             if (field) Move_To_Field(field->UpId);
             return;
-        case 129: case 208:
+        case 129:
+        case 208:
             if (field) Move_To_Field(field->DownId);
             return;
-        case 130: case 143: case 243:
+        case 130:
+        case 143:
+        case 243:
             if (field) Move_To_Field(field->LeftId);
             return;
-        case 131: case 133: case 244:
+        case 131:
+        case 133:
+        case 244:
             if (field) Move_To_Field(field->RightId);
             return;
-        case 132: Leave_Loop_Or_Beep(); return;
-        case 146: Erase_All_Fields(); return;
-        case 160: Clear_Field(Table->CurrentField); return;
-        case 199: Cursor_Home(); return;
-        case 203: Cursor_Left(); return;
-        case 205: Cursor_Right(); return;
-        case 207: Place_Cursor_At_End(Table->CurrentField); return;
+        case 132:
+            Leave_Loop_Or_Beep();
+            return;
+        case 146:
+            Erase_All_Fields();
+            return;
+        case 160:
+            Clear_Field(Table->CurrentField);
+            return;
+        case 199:
+            Cursor_Home();
+            return;
+        case 203:
+            Cursor_Left();
+            return;
+        case 205:
+            Cursor_Right();
+            return;
+        case 207:
+            Place_Cursor_At_End(Table->CurrentField);
+            return;
         case 210:
             Table->InsertMode = Table->InsertMode ? 0 : 1;
             Table->OnInsertToggle(Table->InsertMode);
             return;
-        case 211: Delete_At_Cursor(); return;
-        default: Field_Beep(); return;
+        case 211:
+            Delete_At_Cursor();
+            return;
+        default:
+            Field_Beep();
+            return;
     }
 }
 
 // Ordinary characters.
 void Dispatch_Ordinary(KeyCode key) {
     switch (key) {
-        case 8: Delete_Before_Cursor(); return;
-        case 9: case 13:
+        case 8:
+            Delete_Before_Cursor();
+            return;
+        case 9:
+        case 13:
             if (FieldRecord* field = Current_Field()) Move_To_Field(field->RightId);
             return;
-        case 27: Leave_Loop_Or_Beep(); return;
+        case 27:
+            Leave_Loop_Or_Beep();
+            return;
         default:
             // The other control characters are ignored without a sound.
             if (key >= 32) Type_Char(key);

@@ -1,7 +1,7 @@
 // The application file: the answers of a saved form, one line each, in a
 // file named after the applicant's handle.
-#include "platform/run_time/text_file.h"
 #include "forms/forms.h"
+#include "platform/run_time/text_file.h"
 #include "screen/strings.h"
 
 namespace forms {
@@ -36,19 +36,31 @@ namespace {
 std::string_view Fault_Text(platform::FileFault fault) {
     using platform::FileFault;
     switch (fault) {
-        case FileFault::FolderReadOnly: return "the folder is read-only";
-        case FileFault::FileReadOnly: return "the file is read-only";
-        case FileFault::DiskReadOnly: return "the disk is read-only";
-        case FileFault::DiskFull: return "the disk is full";
-        case FileFault::IsAFolder: return "it is a folder";
-        case FileFault::NotAFile: return "it is not a file";
-        case FileFault::ForeignLink: return "it is another user's link";
-        case FileFault::NoFolder: return "the folder is not there";
-        case FileFault::LinkLoop: return "its links go round in a circle";
-        case FileFault::NameTooLong: return "the name is too long";
-        case FileFault::TooManyFiles: return "too many files are open";
+        case FileFault::FolderReadOnly:
+            return "the folder is read-only";
+        case FileFault::FileReadOnly:
+            return "the file is read-only";
+        case FileFault::DiskReadOnly:
+            return "the disk is read-only";
+        case FileFault::DiskFull:
+            return "the disk is full";
+        case FileFault::IsAFolder:
+            return "it is a folder";
+        case FileFault::NotAFile:
+            return "it is not a file";
+        case FileFault::ForeignLink:
+            return "it is another user's link";
+        case FileFault::NoFolder:
+            return "the folder is not there";
+        case FileFault::LinkLoop:
+            return "its links go round in a circle";
+        case FileFault::NameTooLong:
+            return "the name is too long";
+        case FileFault::TooManyFiles:
+            return "too many files are open";
         case FileFault::None:
-        case FileFault::DiskError: break;
+        case FileFault::DiskError:
+            break;
     }
     return "the disk cannot be written";
 }

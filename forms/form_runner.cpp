@@ -13,11 +13,16 @@ namespace forms {
 
 const FormDefinition& Form_Definition(FormId id) {
     switch (id) {
-        case FormId::Coder: return CoderForm;
-        case FormId::Courier: return CourierForm;
-        case FormId::Member: return MemberForm;
-        case FormId::Distro: return DistroForm;
-        case FormId::Hq: break;
+        case FormId::Coder:
+            return CoderForm;
+        case FormId::Courier:
+            return CourierForm;
+        case FormId::Member:
+            return MemberForm;
+        case FormId::Distro:
+            return DistroForm;
+        case FormId::Hq:
+            break;
     }
     return HqForm;
 }

@@ -9,8 +9,7 @@
 
 namespace generator::catalogue {
 
-std::optional<std::string> quotedText(const std::string& s)
-{
+std::optional<std::string> quotedText(const std::string& s) {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return std::nullopt;
     return s.substr(1, s.size() - 2);
 }
@@ -30,8 +29,7 @@ struct Failure {
 // Text of the input as a message shows it: printable ASCII as it is, any
 // other byte as \xNN, so that no control byte or broken UTF-8 reaches the
 // terminal the message is read on.
-std::string shown(std::string_view text)
-{
+std::string shown(std::string_view text) {
     static const char Hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -47,8 +45,7 @@ std::string shown(std::string_view text)
 }
 
 // UTF-8 to code page 437; "⍽" is the hard blank FF.
-std::optional<std::string> toCp437(std::string_view text, std::string& problem)
-{
+std::optional<std::string> toCp437(std::string_view text, std::string& problem) {
     std::string out;
     const std::optional<std::u32string> code_points = platform::text::Decode_Utf8_Text(text);
     if (!code_points) {
@@ -70,8 +67,7 @@ std::optional<std::string> toCp437(std::string_view text, std::string& problem)
     return out;
 }
 
-std::string trim(std::string_view s)
-{
+std::string trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(" \t");
     if (a == std::string_view::npos) return {};
     std::size_t b = s.find_last_not_of(" \t");
@@ -79,8 +75,7 @@ std::string trim(std::string_view s)
 }
 
 // The line without its comment: ';' outside double quotes starts one.
-std::string withoutComment(const std::string& line)
-{
+std::string withoutComment(const std::string& line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') quoted = !quoted;
@@ -89,8 +84,7 @@ std::string withoutComment(const std::string& line)
     return line;
 }
 
-bool number(const std::string& word, int& value)
-{
+bool number(const std::string& word, int& value) {
     if (word.empty() || word.size() > 3) return false;
     value = 0;
     for (char c : word) {
@@ -100,8 +94,7 @@ bool number(const std::string& word, int& value)
     return true;
 }
 
-void parseField(int lineNo, const std::string& text, Form& form)
-{
+void parseField(int lineNo, const std::string& text, Form& form) {
     // Eight numbers, then optionally two numbers and a quoted label.
     std::string rest = text;
     std::string labelPart;
@@ -120,7 +113,8 @@ void parseField(int lineNo, const std::string& text, Form& form)
     Field f;
     f.line = lineNo;
     if (values.size() != 8 && values.size() != 10)
-        throw Failure{lineNo, "a field line is ID Up Down Left Right X Y Width, then LabelX LabelY \"Label\" or nothing"};
+        throw Failure{lineNo,
+                      "a field line is ID Up Down Left Right X Y Width, then LabelX LabelY \"Label\" or nothing"};
     if ((values.size() == 10) != !labelPart.empty())
         throw Failure{lineNo, "a label needs its column, its row and its text in double quotes"};
     f.id = values[0], f.up = values[1], f.down = values[2], f.left = values[3], f.right = values[4];
@@ -137,8 +131,7 @@ void parseField(int lineNo, const std::string& text, Form& form)
     form.fields.push_back(f);
 }
 
-std::vector<Form> parse(std::istream& in)
-{
+std::vector<Form> parse(std::istream& in) {
     std::vector<Form> forms;
     std::string line;
     int lineNo = 0;
@@ -187,8 +180,7 @@ std::vector<Form> parse(std::istream& in)
     if (forms.empty()) throw Failure{lineNo, "no forms"};
     return forms;
 }
-const std::string& requiredSetting(const Form& form, const std::string& key)
-{
+const std::string& requiredSetting(const Form& form, const std::string& key) {
     auto it = form.settings.find(key);
     if (it == form.settings.end()) throw Failure{form.line, "form '" + shown(form.name) + "' has no " + key};
     return it->second.second;
@@ -196,15 +188,13 @@ const std::string& requiredSetting(const Form& form, const std::string& key)
 
 int settingLine(const Form& form, const std::string& key) { return form.settings.at(key).first; }
 
-void checkIdentifier(const Form& form, const std::string& key)
-{
+void checkIdentifier(const Form& form, const std::string& key) {
     if (!generator::isIdentifier(requiredSetting(form, key)))
         throw Failure{settingLine(form, key), key + " must be a C++ name"};
 }
 
 // The cells each label and box takes on the screen: nothing may overlap.
-void checkFields(const Form& form)
-{
+void checkFields(const Form& form) {
     const auto& fields = form.fields;
     int n = int(fields.size());
     if (n == 0) throw Failure{form.line, "form '" + shown(form.name) + "' has no fields"};
@@ -214,15 +204,19 @@ void checkFields(const Form& form)
         if (y < 1 || y > Rows || x1 < 1 || x2 > Columns)
             throw Failure{line, std::string(what) + " does not fit on the 80x25 screen"};
         for (int x = x1; x <= x2; ++x) {
-            if (used[y][x]) throw Failure{line, std::string(what) + " overlaps what line " + std::to_string(used[y][x]) + " puts at column " + std::to_string(x) + ", row " + std::to_string(y)};
+            if (used[y][x])
+                throw Failure{line, std::string(what) + " overlaps what line " + std::to_string(used[y][x]) +
+                                        " puts at column " + std::to_string(x) + ", row " + std::to_string(y)};
             used[y][x] = line;
         }
     };
     for (int i = 0; i < n; ++i) {
         const Field& f = fields[i];
-        if (f.id != i + 1) throw Failure{f.line, "field IDs run 1, 2, 3... in order; expected " + std::to_string(i + 1)};
+        if (f.id != i + 1)
+            throw Failure{f.line, "field IDs run 1, 2, 3... in order; expected " + std::to_string(i + 1)};
         for (int neighbour : {f.up, f.down, f.left, f.right})
-            if (neighbour > n) throw Failure{f.line, "neighbour " + std::to_string(neighbour) + " is not a field of this form"};
+            if (neighbour > n)
+                throw Failure{f.line, "neighbour " + std::to_string(neighbour) + " is not a field of this form"};
         if (f.width < 1 || f.width > MaxWidth) throw Failure{f.line, "the width must be 1..80"};
         // The box: '[' before the first input position, ']' after the last.
         take(f.line, f.y, f.x - 1, f.x + f.width, "the field's box");
@@ -230,8 +224,7 @@ void checkFields(const Form& form)
         if (i == 0 && !f.label) throw Failure{f.line, "the first field needs a label"};
     }
 }
-void check(const std::vector<Form>& forms)
-{
+void check(const std::vector<Form>& forms) {
     for (const Form& form : forms) {
         checkIdentifier(form, "definition");
         checkIdentifier(form, "id");
@@ -253,7 +246,8 @@ void check(const std::vector<Form>& forms)
             bool found = false;
             for (const Form& other : forms)
                 found = found || (other.name == form.fieldsLike && other.fieldsLike.empty());
-            if (!found) throw Failure{form.fieldsLikeLine, "no form '" + shown(form.fieldsLike) + "' with fields of its own"};
+            if (!found)
+                throw Failure{form.fieldsLikeLine, "no form '" + shown(form.fieldsLike) + "' with fields of its own"};
         } else {
             checkFields(form);
         }
@@ -262,8 +256,7 @@ void check(const std::vector<Form>& forms)
 
 }  // namespace
 
-std::optional<std::vector<Form>> readCatalogue(std::istream& in, const std::string& path, std::string& error)
-{
+std::optional<std::vector<Form>> readCatalogue(std::istream& in, const std::string& path, std::string& error) {
     try {
         std::vector<Form> forms = parse(in);
         check(forms);

@@ -35,7 +35,7 @@ struct Form {
     int line = 0;
     std::string name;
     std::map<std::string, std::pair<int, std::string>> settings;  // key -> (line, value)
-    std::string fieldsLike;  // "fields like <name>"
+    std::string fieldsLike;                                       // "fields like <name>"
     int fieldsLikeLine = 0;
     std::vector<Field> fields;
 };

@@ -26,13 +26,13 @@ using screen::ScreenImage;
 enum class FormId : std::uint8_t { Coder, Courier, Member, Distro, Hq };
 
 struct FieldDefinition {
-    std::uint8_t Id;     // 1..N, its place in the form's list
-    std::uint8_t Up;     // the neighbour IDs Add_Field takes
+    std::uint8_t Id;  // 1..N, its place in the form's list
+    std::uint8_t Up;  // the neighbour IDs Add_Field takes
     std::uint8_t Down;
     std::uint8_t Left;
     std::uint8_t Right;
-    std::uint8_t X;      // screen column of the field's first character
-    std::uint8_t Y;      // screen row
+    std::uint8_t X;            // screen column of the field's first character
+    std::uint8_t Y;            // screen row
     std::string_view Picture;  // '*' only, as long as the field is wide
 };
 
@@ -50,9 +50,9 @@ struct FormDefinition {
     FormId Id;
     std::uint8_t FieldCount;  // N
     const ScreenImage* Background;
-    std::uint8_t PrefixLength;  // handle characters at the start of the file name
-    std::string_view Suffix;    // the rest of the file name, e.g. "-cod.zor"
-    bool InstallsNullKeyHook;   // Alt-X does nothing while the form runs
+    std::uint8_t PrefixLength;                // handle characters at the start of the file name
+    std::string_view Suffix;                  // the rest of the file name, e.g. "-cod.zor"
+    bool InstallsNullKeyHook;                 // Alt-X does nothing while the form runs
     std::span<const FieldDefinition> Fields;  // N of them, in ID order
     std::span<const FormLabel> Labels;        // in field order
 };

@@ -33,9 +33,9 @@ void Set_Menu_Defaults(BarMenu& menu) {
 
 namespace {
 
-constexpr std::uint8_t Marker = 0x10;      // right-pointing triangle
-constexpr std::uint8_t UpperHalf = 0xDF;   // the top line of frame style 5
-constexpr std::uint8_t Rule = 0xC4;        // the line under its headings
+constexpr std::uint8_t Marker = 0x10;     // right-pointing triangle
+constexpr std::uint8_t UpperHalf = 0xDF;  // the top line of frame style 5
+constexpr std::uint8_t Rule = 0xC4;       // the line under its headings
 constexpr char LetterLabels[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 namespace Keys {
@@ -50,10 +50,10 @@ struct MenuRun {
     BarMenu m;
     bool in_window = false;
     bool window_opened = false;  // the window service took the menu's window on its stack
-    int item_width = 0;    // the common width of all item texts
-    int heading_rows = 0;  // rows of the headings and what parts them from the items
-    int right = 0;         // R, the right column of the menu area
-    int bottom = 0;        // B, its bottom row
+    int item_width = 0;          // the common width of all item texts
+    int heading_rows = 0;        // rows of the headings and what parts them from the items
+    int right = 0;               // R, the right column of the menu area
+    int bottom = 0;              // B, its bottom row
     std::int16_t choice = 1;
 };
 
@@ -108,7 +108,8 @@ void Label_Items(BarMenu& m) {
 void Fit_Items(MenuRun& run) {
     BarMenu& m = run.m;
     run.item_width = 0;
-    for (std::int16_t i = 1; i <= m.ItemCount; ++i) run.item_width = std::max<int>(run.item_width, int(m.Items[i].Length()));
+    for (std::int16_t i = 1; i <= m.ItemCount; ++i)
+        run.item_width = std::max<int>(run.item_width, int(m.Items[i].Length()));
 
     if (m.FrameStyle > 9) m.FrameStyle = 0;
     // A margin that leaves no room for the items is narrowed until at
@@ -249,8 +250,7 @@ void Draw_Menu(MenuRun& run) {
         // The rule parts the headings from the items; with no headings it
         // would land on the row above the menu.
         if (run.heading_rows > 0)
-            Put(left, top + run.heading_rows - 1, m.FrameFg, m.NormalBg,
-                screen::Repeat_Char(right - left + 1, Rule));
+            Put(left, top + run.heading_rows - 1, m.FrameFg, m.NormalBg, screen::Repeat_Char(right - left + 1, Rule));
     }
 
     int heading_row = top + (style != 0 ? 1 : 0);

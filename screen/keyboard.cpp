@@ -21,9 +21,9 @@ constexpr unsigned ClickWaitMs = 200;
 // The code of an extended key with scan code S, or false when the key is
 // dropped.
 bool Map_Scan_Code(std::uint8_t s, KeyCode& code) {
-    bool mapped = s == 0x0F || (s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) ||
-                  (s >= 0x2C && s <= 0x32) || (s >= 0x3B && s <= 0x44) || (s >= 0x47 && s <= 0x49) ||
-                  s == 0x4B || s == 0x4D || (s >= 0x4F && s <= 0x7F);
+    bool mapped = s == 0x0F || (s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) || (s >= 0x2C && s <= 0x32) ||
+                  (s >= 0x3B && s <= 0x44) || (s >= 0x47 && s <= 0x49) || s == 0x4B || s == 0x4D ||
+                  (s >= 0x4F && s <= 0x7F);
     if (mapped) {
         code = KeyCode(128 + s);
         return true;
@@ -48,8 +48,7 @@ KeyCode Mouse_Code() {
         // meanwhile, so one click gives one code.
         platform::Delay(ClickWaitMs);
         std::uint16_t which = button == 1 ? 0 : 1;
-        while (Button_Press_Pending(which)) {
-        }
+        while (Button_Press_Pending(which)) {}
     }
     if (row - ParkRow > MouseRowThreshold)
         code = MouseCode::Down;

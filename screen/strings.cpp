@@ -12,8 +12,12 @@ ByteString Remove_Char(std::uint8_t mode, std::uint8_t ch, ByteString s) {
         while (!s.Empty() && s.At(s.Length()) == ch) s.Truncate(s.Length() - 1);
     };
     switch (platform::Up_Case(mode)) {
-        case 'L': strip_left(); break;
-        case 'R': strip_right(); break;
+        case 'L':
+            strip_left();
+            break;
+        case 'R':
+            strip_right();
+            break;
         case 'B':
             strip_left();
             strip_right();
@@ -30,7 +34,8 @@ ByteString Remove_Char(std::uint8_t mode, std::uint8_t ch, ByteString s) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return s;
 }

@@ -21,11 +21,16 @@ struct FrameElements {
 
 FrameElements Frame_Elements(int kind) {
     switch (kind) {
-        case 0: return {32, 32, 32, 32, 32, 32};
-        case 1: return {218, 191, 192, 217, 196, 179};
-        case 2: return {201, 187, 200, 188, 205, 186};
-        case 3: return {214, 183, 211, 189, 196, 186};
-        case 4: return {213, 184, 212, 190, 205, 179};
+        case 0:
+            return {32, 32, 32, 32, 32, 32};
+        case 1:
+            return {218, 191, 192, 217, 196, 179};
+        case 2:
+            return {201, 187, 200, 188, 205, 186};
+        case 3:
+            return {214, 183, 211, 189, 196, 186};
+        case 4:
+            return {213, 184, 212, 190, 205, 179};
         default: {
             std::uint8_t k = std::uint8_t(kind & 0xFF);
             return {k, k, k, k, k, k};
@@ -47,8 +52,7 @@ void Wait_For_Retrace() {
         std::uint8_t status = m.Port_In(0x3DA);
         if (status & 0x08) return;
         if (status & 0x01) continue;
-        while (!(m.Port_In(0x3DA) & 0x01)) {
-        }
+        while (!(m.Port_In(0x3DA) & 0x01)) {}
         return;
     }
 }

@@ -5,8 +5,8 @@
 // column X 1..80, row Y 1..25.
 #include <cstdint>
 
-#include "platform/run_time/byte_string.h"
 #include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/byte_string.h"
 
 namespace screen {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/pc/bus.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/heap.h"
-#include "platform/pc/bus.h"
 #include "platform/run_time/program.h"
 #include "screen/video.h"
 
@@ -145,20 +145,34 @@ void Prompt_Line(std::uint8_t x, std::uint8_t y, std::uint8_t fg, std::uint8_t b
 
 ByteString Window_Error_Text(std::uint16_t code) {
     switch (code) {
-        case 1: return "Max screens exceeded";
-        case 2: return "Max Windows Exceeded";
-        case 3: return "Insufficient memory to create screen";
-        case 4: return "Screen not saved cannot activate.";
-        case 5: return "Screen has not been created - cannot activate";
-        case 6: return "Screen has not been created - cannot dispose";
-        case 7: return "Screen has not been created - cannot restore";
-        case 8: return "Screen does not exist cannot clear";
-        case 9: return "Insufficient memory for Screen Copy/Move";
-        case 10: return "Visible screen must be active for Window operations";
-        case 11: return "Visible screen must be active for Message operations";
-        case 12: return "";
-        case 13: return "Can only save 25 screen lines - check CONST SavedLines";
-        default: return "?) -- Utterly confused";
+        case 1:
+            return "Max screens exceeded";
+        case 2:
+            return "Max Windows Exceeded";
+        case 3:
+            return "Insufficient memory to create screen";
+        case 4:
+            return "Screen not saved cannot activate.";
+        case 5:
+            return "Screen has not been created - cannot activate";
+        case 6:
+            return "Screen has not been created - cannot dispose";
+        case 7:
+            return "Screen has not been created - cannot restore";
+        case 8:
+            return "Screen does not exist cannot clear";
+        case 9:
+            return "Insufficient memory for Screen Copy/Move";
+        case 10:
+            return "Visible screen must be active for Window operations";
+        case 11:
+            return "Visible screen must be active for Message operations";
+        case 12:
+            return "";
+        case 13:
+            return "Can only save 25 screen lines - check CONST SavedLines";
+        default:
+            return "?) -- Utterly confused";
     }
 }
 

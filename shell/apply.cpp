@@ -1,13 +1,13 @@
 #include "shell/apply.h"
 
 #include "fields/fields.h"
+#include "platform/run_time/door.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "shell/intro.h"
 #include "shell/exit_sequence.h"
+#include "shell/intro.h"
 #include "shell/main_menu.h"
-#include "platform/run_time/door.h"
 #include "vga/palette.h"
 
 namespace shell {

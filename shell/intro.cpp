@@ -1,7 +1,7 @@
 #include "shell/intro.h"
 
-#include "platform/run_time/console.h"
 #include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 #include "screen/video.h"
 #include "vga/char_set.h"

@@ -47,13 +47,25 @@ void Write_Menu_Status_Line() {
 
 void Run_Menu_Choice(std::int16_t choice) {
     switch (choice) {
-        case MenuItem::Coder: forms::Run_Form(forms::CoderForm); break;
-        case MenuItem::Courier: forms::Run_Form(forms::CourierForm); break;
-        case MenuItem::Member: forms::Run_Form(forms::MemberForm); break;
-        case MenuItem::PaySite: Exit_Sequence();  // no pay-site form; does not return
-        case MenuItem::Distro: forms::Run_Form(forms::DistroForm); break;
-        case MenuItem::HqBoard: forms::Run_Form(forms::HqForm); break;
-        default: break;
+        case MenuItem::Coder:
+            forms::Run_Form(forms::CoderForm);
+            break;
+        case MenuItem::Courier:
+            forms::Run_Form(forms::CourierForm);
+            break;
+        case MenuItem::Member:
+            forms::Run_Form(forms::MemberForm);
+            break;
+        case MenuItem::PaySite:
+            Exit_Sequence();  // no pay-site form; does not return
+        case MenuItem::Distro:
+            forms::Run_Form(forms::DistroForm);
+            break;
+        case MenuItem::HqBoard:
+            forms::Run_Form(forms::HqForm);
+            break;
+        default:
+            break;
     }
 }
 

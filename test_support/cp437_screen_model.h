@@ -91,12 +91,18 @@ private:
     void Byte(std::uint8_t b) {
         switch (state_) {
             case State::Text:
-                if (b == 0x1B) state_ = State::Escape;
-                else if (b == '\r') x_ = 0;
-                else if (b == '\n') Line_Feed();
-                else if (b == '\b') x_ = x_ > 0 ? x_ - 1 : 0;
-                else if (b == '\a') ++bells_;
-                else if (b == '\t') x_ = std::min(Columns - 1, (x_ / 8 + 1) * 8);
+                if (b == 0x1B)
+                    state_ = State::Escape;
+                else if (b == '\r')
+                    x_ = 0;
+                else if (b == '\n')
+                    Line_Feed();
+                else if (b == '\b')
+                    x_ = x_ > 0 ? x_ - 1 : 0;
+                else if (b == '\a')
+                    ++bells_;
+                else if (b == '\t')
+                    x_ = std::min(Columns - 1, (x_ / 8 + 1) * 8);
                 else {
                     if (b < 0x20) control_glyphs_.push_back(b);
                     Draw(b);
@@ -126,17 +132,23 @@ private:
                 }
                 return;
             case State::Osc:
-                if (b == 0x1B) state_ = State::OscEscape;
-                else if (b == 0x07) { Osc(sequence_); state_ = State::Text; }
-                else sequence_ += char(b);
+                if (b == 0x1B)
+                    state_ = State::OscEscape;
+                else if (b == 0x07) {
+                    Osc(sequence_);
+                    state_ = State::Text;
+                } else
+                    sequence_ += char(b);
                 return;
             case State::OscEscape:
                 if (b == '\\') Osc(sequence_);
                 state_ = State::Text;
                 return;
             case State::Dcs:
-                if (b == 0x1B) state_ = State::DcsEscape;
-                else sequence_ += char(b);
+                if (b == 0x1B)
+                    state_ = State::DcsEscape;
+                else
+                    sequence_ += char(b);
                 return;
             case State::DcsEscape:
                 if (b == '\\') Dcs(sequence_);
@@ -172,10 +184,13 @@ private:
         }
         if (marker == '?') {
             for (int m : p) {
-                if (m == 7) wrap_ = final == 'h';
-                else if (m == 25) cursor_visible_ = final == 'h';
+                if (m == 7)
+                    wrap_ = final == 'h';
+                else if (m == 25)
+                    cursor_visible_ = final == 'h';
                 else if (m == 1000 || m == 1003 || m == 1006) {
-                } else unknown_.push_back("mode " + std::to_string(m));
+                } else
+                    unknown_.push_back("mode " + std::to_string(m));
             }
             return;
         }
@@ -191,19 +206,32 @@ private:
             return;
         }
         switch (final) {
-            case 'c': answers_ += "\x1b[=67;84;101;114;109;1;332c"; return;
+            case 'c':
+                answers_ += "\x1b[=67;84;101;114;109;1;332c";
+                return;
             case 'n':
                 if (arg(0, 0) == 6) answers_ += "\x1b[" + std::to_string(y_ + 1) + ";" + std::to_string(x_ + 1) + "R";
                 return;
-            case 'H': case 'f':
+            case 'H':
+            case 'f':
                 y_ = std::min(arg(0, 1), Rows) - 1;
                 x_ = std::min(arg(1, 1), Columns) - 1;
                 return;
-            case 'A': y_ = std::max(0, y_ - arg(0, 1)); return;
-            case 'B': y_ = std::min(Rows - 1, y_ + arg(0, 1)); return;
-            case 'C': x_ = std::min(Columns - 1, x_ + arg(0, 1)); return;
-            case 'D': x_ = std::max(0, x_ - arg(0, 1)); return;
-            case 'G': x_ = std::min(arg(0, 1), Columns) - 1; return;
+            case 'A':
+                y_ = std::max(0, y_ - arg(0, 1));
+                return;
+            case 'B':
+                y_ = std::min(Rows - 1, y_ + arg(0, 1));
+                return;
+            case 'C':
+                x_ = std::min(Columns - 1, x_ + arg(0, 1));
+                return;
+            case 'D':
+                x_ = std::max(0, x_ - arg(0, 1));
+                return;
+            case 'G':
+                x_ = std::min(arg(0, 1), Columns) - 1;
+                return;
             case 'X':
                 for (int i = 0; i < arg(0, 1) && x_ + i < Columns; ++i)
                     cells_[std::size_t(y_ * Columns + x_ + i)] = {' ', 7, bg_};
@@ -220,12 +248,20 @@ private:
             case 'm':
                 if (p.empty()) p.push_back(0);
                 for (int v : p) {
-                    if (v == 0) { fg_ = 7; bg_ = 0; bold_ = false; }
-                    else if (v == 1) bold_ = true;
-                    else if (v >= 30 && v <= 37) fg_ = v - 30;
-                    else if (v >= 40 && v <= 47) bg_ = v - 40;
-                    else if (v >= 100 && v <= 107) bg_ = v - 100 + 8;
-                    else unknown_.push_back("SGR " + std::to_string(v));
+                    if (v == 0) {
+                        fg_ = 7;
+                        bg_ = 0;
+                        bold_ = false;
+                    } else if (v == 1)
+                        bold_ = true;
+                    else if (v >= 30 && v <= 37)
+                        fg_ = v - 30;
+                    else if (v >= 40 && v <= 47)
+                        bg_ = v - 40;
+                    else if (v >= 100 && v <= 107)
+                        bg_ = v - 100 + 8;
+                    else
+                        unknown_.push_back("SGR " + std::to_string(v));
                 }
                 return;
             default:
@@ -258,8 +294,12 @@ private:
         std::uint32_t bits = 0;
         int count = 0;
         for (char c : s.substr(colon + 1)) {
-            int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                  : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+            int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                    : c >= '0' && c <= '9' ? c - '0' + 52
+                    : c == '+'             ? 62
+                    : c == '/'             ? 63
+                                           : -1;
             if (v < 0) continue;
             bits = bits << 6 | std::uint32_t(v);
             if ((count += 6) >= 8) {

@@ -2,9 +2,9 @@
 // Small helpers for running programs on the headless front end in tests.
 #include <string>
 
-#include "platform/run_time/console.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/machine.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 
 namespace platform::testing {

@@ -23,16 +23,58 @@ enum class ModelCharset { Utf8, Latin1, Cp437, Ascii };
 // The character a VT100 line-drawing letter shows, 0 for a letter it lacks.
 inline char32_t Line_Drawing(char letter) {
     switch (letter) {
-        case 'q': return U'\u2500'; case 'x': return U'\u2502'; case 'l': return U'\u250C';
-        case 'k': return U'\u2510'; case 'm': return U'\u2514'; case 'j': return U'\u2518';
-        case 't': return U'\u251C'; case 'u': return U'\u2524'; case 'w': return U'\u252C';
-        case 'v': return U'\u2534'; case 'n': return U'\u253C'; case 'a': return U'\u2592';
-        case '`': return U'\u25C6'; case '~': return U'\u00B7'; case 'f': return U'\u00B0';
-        case 'g': return U'\u00B1'; case 'y': return U'\u2264'; case 'z': return U'\u2265';
-        case '{': return U'\u03C0'; case '}': return U'\u00A3'; case '0': return U'\u2588';
-        case '+': return U'\u2192'; case ',': return U'\u2190'; case '-': return U'\u2191';
-        case '.': return U'\u2193';
-        default: return 0;
+        case 'q':
+            return U'\u2500';
+        case 'x':
+            return U'\u2502';
+        case 'l':
+            return U'\u250C';
+        case 'k':
+            return U'\u2510';
+        case 'm':
+            return U'\u2514';
+        case 'j':
+            return U'\u2518';
+        case 't':
+            return U'\u251C';
+        case 'u':
+            return U'\u2524';
+        case 'w':
+            return U'\u252C';
+        case 'v':
+            return U'\u2534';
+        case 'n':
+            return U'\u253C';
+        case 'a':
+            return U'\u2592';
+        case '`':
+            return U'\u25C6';
+        case '~':
+            return U'\u00B7';
+        case 'f':
+            return U'\u00B0';
+        case 'g':
+            return U'\u00B1';
+        case 'y':
+            return U'\u2264';
+        case 'z':
+            return U'\u2265';
+        case '{':
+            return U'\u03C0';
+        case '}':
+            return U'\u00A3';
+        case '0':
+            return U'\u2588';
+        case '+':
+            return U'\u2192';
+        case ',':
+            return U'\u2190';
+        case '-':
+            return U'\u2191';
+        case '.':
+            return U'\u2193';
+        default:
+            return 0;
     }
 }
 
@@ -101,16 +143,21 @@ inline void TerminalModel::Put(char32_t c) {
     bool graphics = Line_Drawing_On() && c < 0x7F && Line_Drawing(char(c));
     if (graphics) c = Line_Drawing(char(c));
     cells_[std::size_t(y_ * columns_ + x_)] = {c, pen_, graphics};
-    if (x_ + 1 >= columns_) wrap_pending_ = true;
-    else ++x_;
+    if (x_ + 1 >= columns_)
+        wrap_pending_ = true;
+    else
+        ++x_;
 }
 
 inline void TerminalModel::Sgr(const std::vector<int>& p) {
     for (std::size_t i = 0; i < p.size(); ++i) {
         int v = p[i];
-        if (v == 0) pen_ = Pen{};
-        else if (v == 1) pen_.bold = true;
-        else if (v == 7) pen_.reverse = true;
+        if (v == 0)
+            pen_ = Pen{};
+        else if (v == 1)
+            pen_.bold = true;
+        else if (v == 7)
+            pen_.reverse = true;
         else if ((v == 38 || v == 48) && i + 1 < p.size()) {
             std::uint32_t c = 0;
             if (p[i + 1] == 2 && i + 4 < p.size()) {
@@ -123,11 +170,16 @@ inline void TerminalModel::Sgr(const std::vector<int>& p) {
                 faults_.push_back("bad extended colour");
             }
             (v == 38 ? pen_.fg : pen_.bg) = c;
-        } else if (v >= 30 && v <= 37) pen_.fg = std::uint32_t(v - 30);
-        else if (v >= 90 && v <= 97) pen_.fg = std::uint32_t(v - 90 + 8);
-        else if (v >= 40 && v <= 47) pen_.bg = std::uint32_t(v - 40);
-        else if (v >= 100 && v <= 107) pen_.bg = std::uint32_t(v - 100 + 8);
-        else faults_.push_back("unknown SGR " + std::to_string(v));
+        } else if (v >= 30 && v <= 37)
+            pen_.fg = std::uint32_t(v - 30);
+        else if (v >= 90 && v <= 97)
+            pen_.fg = std::uint32_t(v - 90 + 8);
+        else if (v >= 40 && v <= 47)
+            pen_.bg = std::uint32_t(v - 40);
+        else if (v >= 100 && v <= 107)
+            pen_.bg = std::uint32_t(v - 100 + 8);
+        else
+            faults_.push_back("unknown SGR " + std::to_string(v));
     }
 }
 
@@ -151,23 +203,30 @@ inline void TerminalModel::Csi(std::string_view params, char final, bool questio
     auto arg = [&](std::size_t i, int dflt) { return i < p.size() && p[i] != 0 ? p[i] : dflt; };
     if (marker == '>' || marker == '<') {
         // The keyboard protocol's push and pop.
-        if (final == 'u') pushes_ += marker == '>' ? 1 : -1;
-        else faults_.push_back(std::string("unknown sequence ") + marker + final);
+        if (final == 'u')
+            pushes_ += marker == '>' ? 1 : -1;
+        else
+            faults_.push_back(std::string("unknown sequence ") + marker + final);
         return;
     }
     if (question) {
         int mode = arg(0, 0);
         if (final == 'h' || final == 'l' || final == 's' || final == 'r') {
             bool on = final == 'h';
-            if (mode == 1036 && !knows_1036_) faults_.push_back("unknown mode 1036");
-            else if (mode == 1036) {}
-            else if (final == 's' || final == 'r') faults_.push_back("save or restore of mode " + std::to_string(mode));
-            else if (mode == 25) cursor_visible_ = on;
+            if (mode == 1036 && !knows_1036_)
+                faults_.push_back("unknown mode 1036");
+            else if (mode == 1036) {
+            } else if (final == 's' || final == 'r')
+                faults_.push_back("save or restore of mode " + std::to_string(mode));
+            else if (mode == 25)
+                cursor_visible_ = on;
             else if (mode == 2026) {
                 if (!on && !synchronized_) faults_.push_back("synchronized output closed while not open");
                 synchronized_ = on;
-            } else if (mode == 1000 || mode == 1003 || mode == 1006) mouse_ = on;
-            else faults_.push_back("unknown mode " + std::to_string(mode));
+            } else if (mode == 1000 || mode == 1003 || mode == 1006)
+                mouse_ = on;
+            else
+                faults_.push_back("unknown mode " + std::to_string(mode));
         } else if (final == 'c') {
             cursor_shape_ = mode;
         } else if (final == 'u') {
@@ -178,18 +237,33 @@ inline void TerminalModel::Csi(std::string_view params, char final, bool questio
         return;
     }
     if (space) {
-        if (final == 'q') cursor_shape_ = arg(0, 0);
-        else faults_.push_back("unknown SP sequence");
+        if (final == 'q')
+            cursor_shape_ = arg(0, 0);
+        else
+            faults_.push_back("unknown SP sequence");
         return;
     }
     bool moves = true;
     switch (final) {
-        case 'H': y_ = arg(0, 1) - 1; x_ = arg(1, 1) - 1; break;
-        case 'G': x_ = arg(0, 1) - 1; break;
-        case 'C': x_ += arg(0, 1); break;
-        case 'D': x_ -= arg(0, 1); break;
-        case 'A': y_ -= arg(0, 1); break;
-        case 'B': y_ += arg(0, 1); break;
+        case 'H':
+            y_ = arg(0, 1) - 1;
+            x_ = arg(1, 1) - 1;
+            break;
+        case 'G':
+            x_ = arg(0, 1) - 1;
+            break;
+        case 'C':
+            x_ += arg(0, 1);
+            break;
+        case 'D':
+            x_ -= arg(0, 1);
+            break;
+        case 'A':
+            y_ -= arg(0, 1);
+            break;
+        case 'B':
+            y_ += arg(0, 1);
+            break;
         case 'X':
             moves = false;
             for (int i = 0; i < arg(0, 1) && x_ + i < columns_; ++i)
@@ -210,10 +284,18 @@ inline void TerminalModel::Csi(std::string_view params, char final, bool questio
             for (int i = 0; i < columns_; ++i) cells_[std::size_t(y_ * columns_ + i)] = {U' ', bce_ ? pen_ : Pen{}};
             moves = false;
             break;
-        case 'n': moves = false; break;  // a report asked for
-        case 'c': moves = false; break;  // the device attributes asked for
-        case 't': moves = false; break;  // a window size asked for
-        default: faults_.push_back(std::string("unknown CSI ") + final); return;
+        case 'n':
+            moves = false;
+            break;  // a report asked for
+        case 'c':
+            moves = false;
+            break;  // the device attributes asked for
+        case 't':
+            moves = false;
+            break;  // a window size asked for
+        default:
+            faults_.push_back(std::string("unknown CSI ") + final);
+            return;
     }
     if (moves) wrap_pending_ = false;
     if (x_ < 0 || x_ >= columns_ || y_ < 0 || y_ >= rows_) faults_.push_back("cursor off screen");

@@ -66,8 +66,8 @@ public:
     void Start(const std::string& program, const std::string& env = "COLORTERM=truecolor", bool log_output = false,
                const std::string& after = "") {
         std::ofstream script(dir_ + "/run.sh");
-        script << "sh -c 'echo $$ > " << dir_ << "/pid; date +%s%N > " << dir_ << "/started; exec \"$@\"' run env " << env << " " << Shell_Quote(program)
-               << "\n"
+        script << "sh -c 'echo $$ > " << dir_ << "/pid; date +%s%N > " << dir_ << "/started; exec \"$@\"' run env "
+               << env << " " << Shell_Quote(program) << "\n"
                << "echo \"STATUS=$?\"\n"
                << "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '\n"
                << "echo MODES\n"
@@ -87,7 +87,8 @@ public:
     }
     // The shell command that prints the modes line as Start's script does.
     static std::string Modes_Command() {
-        return "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '; echo MO''DES";
+        return "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig' | tr '\\n' ' '; echo "
+               "MO''DES";
     }
     void Type_Line(const std::string& line) {
         Tmux("send-keys -t main -l " + Shell_Quote(line));

@@ -233,7 +233,8 @@ inline std::optional<Shot> Take_Shot(const Program& program, const std::string& 
 
 // The 8x16 dots of text cell (Column, Row) (0-based) in a picture with
 // square pixels at Scale: true where the dot is not the background.
-inline std::array<std::uint8_t, 16> Cell_Rows(const Shot& shot, int column, int row, int scale, std::uint32_t background) {
+inline std::array<std::uint8_t, 16> Cell_Rows(const Shot& shot, int column, int row, int scale,
+                                              std::uint32_t background) {
     std::array<std::uint8_t, 16> rows{};
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x)

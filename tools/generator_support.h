@@ -36,8 +36,8 @@ struct Arguments {
 // Reads the first four of Args, which must be Count long. On a bad command
 // line writes the usage to stderr (after "<name>: error: bad symbol name
 // '...'" for a bad symbol) and returns the exit code (2).
-std::optional<int> readArguments(const Tool& tool, const std::vector<std::string>& args,
-                                 std::size_t count, Arguments& out);
+std::optional<int> readArguments(const Tool& tool, const std::vector<std::string>& args, std::size_t count,
+                                 Arguments& out);
 
 // True for a C++ identifier made of ASCII letters, digits and '_'.
 bool isIdentifier(std::string_view part);
@@ -69,8 +69,8 @@ struct ByteTable {
     std::string header;  // included as given if in <> or "", else in ""
     std::string ns;      // empty: the global namespace
     std::string name;
-    std::string size;    // the array size as written, e.g. "4000"
-    std::string rows;    // the initialiser lines, each ending in '\n'
+    std::string size;  // the array size as written, e.g. "4000"
+    std::string rows;  // the initialiser lines, each ending in '\n'
 };
 
 std::string sourceText(const ByteTable& table);

@@ -15,14 +15,10 @@ constexpr int CodeCount = GlyphArt::CodeCount;
 constexpr int Rows = GlyphArt::Rows;
 constexpr int Columns = GlyphArt::Columns;
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Parses "code N" or "code N 'c'". Returns the code or an error text.
-std::optional<int> parseHeader(std::string_view line, std::string& error)
-{
+std::optional<int> parseHeader(std::string_view line, std::string& error) {
     std::string_view rest = line.substr(4);  // after "code"
     if (rest.empty() || rest.front() != ' ') {
         error = "expected \"code N\"";
@@ -75,8 +71,7 @@ std::optional<int> parseHeader(std::string_view line, std::string& error)
 
 }  // namespace
 
-std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, std::string& error)
-{
+std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, std::string& error) {
     GlyphArt file;
     file.path = path;
 
@@ -107,9 +102,8 @@ std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, 
             }
             GlyphArt::Glyph& glyph = file.glyphs[static_cast<std::size_t>(*code)];
             if (glyph.defined) {
-                return fail(lineNo, "duplicate code " + std::to_string(*code) +
-                                        " (first defined at line " + std::to_string(glyph.line) +
-                                        ")");
+                return fail(lineNo, "duplicate code " + std::to_string(*code) + " (first defined at line " +
+                                        std::to_string(glyph.line) + ")");
             }
             glyph.defined = true;
             glyph.line = lineNo;
@@ -118,12 +112,11 @@ std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, 
             continue;
         }
         if (startsWith(line, "code")) {
-            return fail(lineNo, "code " + std::to_string(current) + " has " +
-                                    std::to_string(rowsRead) + " rows, 16 expected");
+            return fail(lineNo,
+                        "code " + std::to_string(current) + " has " + std::to_string(rowsRead) + " rows, 16 expected");
         }
         if (line.size() != Columns) {
-            return fail(lineNo, "row is " + std::to_string(line.size()) +
-                                    " characters wide, 8 expected");
+            return fail(lineNo, "row is " + std::to_string(line.size()) + " characters wide, 8 expected");
         }
         std::uint8_t byte = 0;
         for (int column = 0; column < Columns; ++column) {
@@ -137,13 +130,11 @@ std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, 
                 } else {
                     shown << "byte " << static_cast<int>(static_cast<unsigned char>(pixel));
                 }
-                return fail(lineNo, "unexpected " + shown.str() + " in column " +
-                                        std::to_string(column + 1) +
+                return fail(lineNo, "unexpected " + shown.str() + " in column " + std::to_string(column + 1) +
                                         " (rows use only '#' and '.')");
             }
         }
-        file.glyphs[static_cast<std::size_t>(current)].rows[static_cast<std::size_t>(rowsRead)] =
-            byte;
+        file.glyphs[static_cast<std::size_t>(current)].rows[static_cast<std::size_t>(rowsRead)] = byte;
         if (++rowsRead == Rows) {
             current = -1;
         }
@@ -153,15 +144,14 @@ std::optional<GlyphArt> readGlyphArt(std::istream& in, const std::string& path, 
         return std::nullopt;
     }
     if (current >= 0) {
-        return fail(lineNo, "file ends inside code " + std::to_string(current) + " after " +
-                                std::to_string(rowsRead) + " rows, 16 expected");
+        return fail(lineNo, "file ends inside code " + std::to_string(current) + " after " + std::to_string(rowsRead) +
+                                " rows, 16 expected");
     }
     file.lineCount = lineNo;
     return file;
 }
 
-std::optional<GlyphArt> readGlyphFile(const std::string& path, std::string& error)
-{
+std::optional<GlyphArt> readGlyphFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = errorIn(path) + "cannot open file";
@@ -170,23 +160,22 @@ std::optional<GlyphArt> readGlyphFile(const std::string& path, std::string& erro
     return readGlyphArt(in, path, error);
 }
 
-std::optional<std::vector<std::uint8_t>> glyphTable(const GlyphArt& art, const GlyphArt* base, int first,
-                                                    int last, std::string& error)
-{
+std::optional<std::vector<std::uint8_t>> glyphTable(const GlyphArt& art, const GlyphArt* base, int first, int last,
+                                                    std::string& error) {
     std::vector<std::uint8_t> table;
     for (int code = first; code <= last; ++code) {
         const GlyphArt::Glyph* glyph = &art.glyphs[static_cast<std::size_t>(code)];
         if (!glyph->defined && base != nullptr) {
             glyph = &base->glyphs[static_cast<std::size_t>(code)];
             if (!glyph->defined) {
-                error = errorAt(base->path, base->lineCount) + "code " + std::to_string(code) +
-                        " is in neither " + art.path + " nor this base file";
+                error = errorAt(base->path, base->lineCount) + "code " + std::to_string(code) + " is in neither " +
+                        art.path + " nor this base file";
                 return std::nullopt;
             }
         } else if (!glyph->defined) {
             error = errorAt(art.path, art.lineCount) + "code " + std::to_string(code) +
-                    " is missing (needed for codes " + std::to_string(first) + ".." +
-                    std::to_string(last) + ", no --base given)";
+                    " is missing (needed for codes " + std::to_string(first) + ".." + std::to_string(last) +
+                    ", no --base given)";
             return std::nullopt;
         }
         table.insert(table.end(), glyph->rows.begin(), glyph->rows.end());

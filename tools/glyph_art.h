@@ -48,7 +48,7 @@ std::optional<GlyphArt> readGlyphFile(const std::string& path, std::string& erro
 // The bitmaps of codes First..Last in code order, 16 row bytes each, from
 // Art or, for codes it lacks, from Base. A code in neither is a fault
 // reported like the reader's.
-std::optional<std::vector<std::uint8_t>> glyphTable(const GlyphArt& art, const GlyphArt* base, int first,
-                                                    int last, std::string& error);
+std::optional<std::vector<std::uint8_t>> glyphTable(const GlyphArt& art, const GlyphArt* base, int first, int last,
+                                                    std::string& error);
 
 }  // namespace generator

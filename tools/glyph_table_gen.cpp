@@ -48,8 +48,7 @@ const generator::Tool Tool{"glyph_table_gen",
 
 constexpr int CodeCount = generator::GlyphArt::CodeCount;
 
-std::optional<int> parseCode(const std::string& text)
-{
+std::optional<int> parseCode(const std::string& text) {
     if (text.empty() || text.size() > 3) {
         return std::nullopt;
     }
@@ -67,9 +66,8 @@ std::optional<int> parseCode(const std::string& text)
 }
 
 // The source defining the table of codes First..Last, one bitmap each.
-std::string render(const std::vector<std::uint8_t>& bitmaps, int first, int last,
-                   const std::string& basePath, const generator::Arguments& args)
-{
+std::string render(const std::vector<std::uint8_t>& bitmaps, int first, int last, const std::string& basePath,
+                   const generator::Arguments& args) {
     generator::ByteTable table;
     table.origin = "glyph_table_gen from " + generator::baseName(args.inputPath);
     if (!basePath.empty()) {
@@ -88,8 +86,7 @@ std::string render(const std::vector<std::uint8_t>& bitmaps, int first, int last
         table.rows += "\n   ";
         for (int row = 0; row < generator::GlyphArt::Rows; ++row) {
             table.rows += ' ';
-            generator::appendHex(table.rows,
-                                 bitmaps[static_cast<std::size_t>((code - first) * 16 + row)]);
+            generator::appendHex(table.rows, bitmaps[static_cast<std::size_t>((code - first) * 16 + row)]);
         }
         table.rows += "\n";
     }
@@ -98,8 +95,7 @@ std::string render(const std::vector<std::uint8_t>& bitmaps, int first, int last
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string basePath;
     if (args.size() == 8 && args[6] == "--base") {
@@ -134,6 +130,5 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    return generator::writeOutput(common.outputPath,
-                                  render(*bitmaps, *first, *last, basePath, common));
+    return generator::writeOutput(common.outputPath, render(*bitmaps, *first, *last, basePath, common));
 }

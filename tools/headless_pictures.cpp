@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "history/history.h"
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/vga_draw.h"
-#include "history/history.h"
 #include "shell/apply.h"
 #include "tools/picture/draw.h"
 #include "tools/picture/image.h"
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         const platform::Vga& display = front_end.Final_Display();
         std::cout << (Glyphs_Are(display, vga::CustomGlyphs)   ? "custom"
                       : Glyphs_Are(display, vga::SystemGlyphs) ? "system"
-                                                                : "other")
+                                                               : "other")
                   << "\n";
     }
     return 0;

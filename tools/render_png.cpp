@@ -38,24 +38,24 @@
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: render_png glyphs <font> [--reference <font>] [--first N] [--last N] [--per-row N] [--scale N] -o <out.png>\n"
-                 "       render_png glyphs --compare <left font> <right font> [--text <line>]... [--scale N] -o <out.png>\n"
-                 "       render_png screen <screen.bin|table.cpp> [--font <font>] [--symbol <name>] [--scale N] -o <out.png>\n"
-                 "  <font>: standard | bios | file.glyphs | generated table .cpp\n";
+int Usage() {
+    std::cerr
+        << "usage: render_png glyphs <font> [--reference <font>] [--first N] [--last N] [--per-row N] [--scale N] -o "
+           "<out.png>\n"
+           "       render_png glyphs --compare <left font> <right font> [--text <line>]... [--scale N] -o <out.png>\n"
+           "       render_png screen <screen.bin|table.cpp> [--font <font>] [--symbol <name>] [--scale N] -o "
+           "<out.png>\n"
+           "  <font>: standard | bios | file.glyphs | generated table .cpp\n";
     return 2;
 }
 
-int Fail(const std::string& message)
-{
+int Fail(const std::string& message) {
     std::cerr << "render_png: " << message << "\n";
     return 1;
 }
 
 bool Read_Screen(const std::string& path, const std::string& symbol, std::vector<std::uint8_t>& cells,
-                 std::string& error)
-{
+                 std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open";
@@ -87,8 +87,7 @@ bool Read_Screen(const std::string& path, const std::string& symbol, std::vector
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || (args[0] != "glyphs" && args[0] != "screen")) return Usage();
     const std::string command = args[0];
@@ -168,8 +167,7 @@ int main(int argc, char** argv)
             (!reference.empty() && !picture::Load_Font(reference, reference_font, error))) {
             return Fail(error);
         }
-        image = picture::Render_Glyph_Grid(font, first, last, reference.empty() ? nullptr : &reference_font,
-                                          per_row);
+        image = picture::Render_Glyph_Grid(font, first, last, reference.empty() ? nullptr : &reference_font, per_row);
     }
     if (scale > 1) image = image.Scaled(scale);
     if (!picture::Write_Png(image, output, error)) return Fail(error);

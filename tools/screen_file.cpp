@@ -33,8 +33,8 @@ struct Entry {
 };
 
 struct ScreenFile {
-    std::map<char32_t, Entry> legend;   // colour letter -> attribute
-    std::map<char32_t, Entry> glyphs;   // alias -> code
+    std::map<char32_t, Entry> legend;  // colour letter -> attribute
+    std::map<char32_t, Entry> glyphs;  // alias -> code
     std::vector<GridRow> characters;
     std::vector<GridRow> colours;
     std::map<std::string, int> sectionLine;
@@ -42,8 +42,7 @@ struct ScreenFile {
 };
 
 // "U+2603 '☃'" for messages; control characters without the quoted form.
-std::string describe(char32_t cp)
-{
+std::string describe(char32_t cp) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
     std::string text = hex;
@@ -53,8 +52,7 @@ std::string describe(char32_t cp)
     return text;
 }
 
-std::optional<std::uint8_t> parseHexByte(std::u32string_view text)
-{
+std::optional<std::uint8_t> parseHexByte(std::u32string_view text) {
     if (text.size() != 2) {
         return std::nullopt;
     }
@@ -75,8 +73,7 @@ std::optional<std::uint8_t> parseHexByte(std::u32string_view text)
     return static_cast<std::uint8_t>(value);
 }
 
-std::u32string_view trim(std::u32string_view text)
-{
+std::u32string_view trim(std::u32string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -87,28 +84,24 @@ std::u32string_view trim(std::u32string_view text)
 }
 
 // "<key> = <hex byte>  ; note"
-std::optional<Failure> parseEntry(std::u32string_view text, int line, const char* what,
-                                  char32_t& key, std::uint8_t& value)
-{
+std::optional<Failure> parseEntry(std::u32string_view text, int line, const char* what, char32_t& key,
+                                  std::uint8_t& value) {
     std::size_t note = text.find(U';', 1);
     std::u32string_view body = trim(text.substr(0, note));
     std::size_t equals = body.find(U'=', 1);
-    if (body.empty() || equals == std::u32string_view::npos ||
-        trim(body.substr(0, equals)).size() != 1) {
+    if (body.empty() || equals == std::u32string_view::npos || trim(body.substr(0, equals)).size() != 1) {
         return Failure{line, std::string("expected \"<") + what + "> = <two hex digits>\""};
     }
     key = trim(body.substr(0, equals)).front();
     std::optional<std::uint8_t> parsed = parseHexByte(trim(body.substr(equals + 1)));
     if (!parsed) {
-        return Failure{line, std::string("the value of ") + describe(key) +
-                                 " must be two hex digits (00..FF)"};
+        return Failure{line, std::string("the value of ") + describe(key) + " must be two hex digits (00..FF)"};
     }
     value = *parsed;
     return std::nullopt;
 }
 
-std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
-{
+std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file) {
     std::string raw;
     std::u32string line;
     std::string section;
@@ -132,16 +125,15 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
             for (char32_t c : name) {
                 ascii += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
             }
-            if (ascii != "[legend]" && ascii != "[glyphs]" && ascii != "[characters]" &&
-                ascii != "[colours]") {
+            if (ascii != "[legend]" && ascii != "[glyphs]" && ascii != "[characters]" && ascii != "[colours]") {
                 return Failure{lineNo, "unknown section " + ascii +
                                            " (sections: [legend], [glyphs], [characters], "
                                            "[colours])"};
             }
             auto [it, fresh] = file.sectionLine.emplace(ascii, lineNo);
             if (!fresh) {
-                return Failure{lineNo, "section " + ascii + " appears twice (first at line " +
-                                           std::to_string(it->second) + ")"};
+                return Failure{
+                    lineNo, "section " + ascii + " appears twice (first at line " + std::to_string(it->second) + ")"};
             }
             section = ascii;
             continue;
@@ -150,8 +142,7 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
             return Failure{lineNo, "text before the first section"};
         }
         if (section == "[characters]" || section == "[colours]") {
-            std::vector<GridRow>& grid =
-                section == "[characters]" ? file.characters : file.colours;
+            std::vector<GridRow>& grid = section == "[characters]" ? file.characters : file.colours;
             if (view.front() != '|') {
                 return Failure{lineNo, "expected a row between bars: |<80 cells>|"};
             }
@@ -165,21 +156,20 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
                 tail = trim(tail);
                 return tail.empty() || tail.front() == ';';
             };
-            if (rest.size() > Columns && rest[Columns] == '|' &&
-                tailIsNote(rest.substr(Columns + 1))) {
+            if (rest.size() > Columns && rest[Columns] == '|' && tailIsNote(rest.substr(Columns + 1))) {
                 grid.push_back(GridRow{lineNo, std::u32string(rest.substr(0, Columns))});
                 continue;
             }
             if (rest.size() > Columns && rest[Columns] == '|') {
-                return Failure{lineNo, "unexpected text after the closing bar (a note starts "
-                                       "with ';')"};
+                return Failure{lineNo,
+                               "unexpected text after the closing bar (a note starts "
+                               "with ';')"};
             }
             std::size_t close = rest.find_last_of(U'|');
             if (close == std::u32string_view::npos) {
                 return Failure{lineNo, "row has no closing bar"};
             }
-            return Failure{lineNo, "row is " + std::to_string(close) +
-                                       " cells wide between the bars, 80 expected"};
+            return Failure{lineNo, "row is " + std::to_string(close) + " cells wide between the bars, 80 expected"};
             continue;
         }
         bool isLegend = section == "[legend]";
@@ -190,13 +180,12 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
         }
         std::map<char32_t, Entry>& table = isLegend ? file.legend : file.glyphs;
         if (isLegend && (key < 0x21 || key > 0x7E || key == ';')) {
-            return Failure{lineNo, "colour letter " + describe(key) +
-                                       " is not a printable ASCII character other than ';'"};
+            return Failure{lineNo,
+                           "colour letter " + describe(key) + " is not a printable ASCII character other than ';'"};
         }
         if (!isLegend) {
             if (auto code = platform::text::Unicode_To_Cp437(key)) {
-                return Failure{lineNo, describe(key) + " already stands for code " +
-                                           std::to_string(*code) +
+                return Failure{lineNo, describe(key) + " already stands for code " + std::to_string(*code) +
                                            "; pick an alias outside code page 437"};
             }
             if (key < 0x20) {
@@ -205,8 +194,8 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
         }
         auto [it, fresh] = table.emplace(key, Entry{lineNo, value});
         if (!fresh) {
-            return Failure{lineNo, describe(key) + " is defined twice (first at line " +
-                                       std::to_string(it->second.line) + ")"};
+            return Failure{lineNo,
+                           describe(key) + " is defined twice (first at line " + std::to_string(it->second.line) + ")"};
         }
     }
     file.lineCount = lineNo;
@@ -219,15 +208,13 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file)
         const char* name = grid == &file.characters ? "[characters]" : "[colours]";
         if (grid->size() != Rows) {
             int at = grid->empty() ? file.sectionLine[name] : grid->back().line;
-            return Failure{at, std::string(name) + " has " + std::to_string(grid->size()) +
-                                   " rows, 25 expected"};
+            return Failure{at, std::string(name) + " has " + std::to_string(grid->size()) + " rows, 25 expected"};
         }
     }
     return std::nullopt;
 }
 
-std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
-{
+std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image) {
     // The legend's letters are printable ASCII: looked up in a table, not
     // the map, for each of the 2000 cells.
     std::array<int, 0x80> legend;
@@ -252,9 +239,8 @@ std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
             }
             char32_t letter = colours.cells[static_cast<std::size_t>(x)];
             if (letter >= legend.size() || legend[letter] < 0) {
-                return Failure{colours.line, "unknown colour letter " + describe(letter) +
-                                                 " in column " + std::to_string(x + 1) +
-                                                 " (not in [legend])"};
+                return Failure{colours.line, "unknown colour letter " + describe(letter) + " in column " +
+                                                 std::to_string(x + 1) + " (not in [legend])"};
             }
             std::size_t at = static_cast<std::size_t>((y * Columns + x) * 2);
             image[at] = code;
@@ -266,8 +252,7 @@ std::optional<Failure> buildImage(const ScreenFile& file, ScreenCells& image)
 
 }  // namespace
 
-std::optional<ScreenCells> readScreenImage(std::istream& in, const std::string& path, std::string& error)
-{
+std::optional<ScreenCells> readScreenImage(std::istream& in, const std::string& path, std::string& error) {
     ScreenFile file;
     ScreenCells image{};
     std::optional<Failure> failure = readScreenFile(in, file);

@@ -31,17 +31,14 @@
 
 namespace {
 
-const generator::Tool Tool{"screen_image_gen",
-                           "<input.screen> <output.cpp> <header-include> <symbol>"};
+const generator::Tool Tool{"screen_image_gen", "<input.screen> <output.cpp> <header-include> <symbol>"};
 
 constexpr int Columns = 80;
 constexpr int Rows = 25;
 
 // The source defining Image, a comment line before each screen row and the
 // row's 80 cells on four lines.
-std::string render(const generator::ScreenCells& image,
-                   const generator::Arguments& args)
-{
+std::string render(const generator::ScreenCells& image, const generator::Arguments& args) {
     generator::ByteTable table;
     table.origin = "screen_image_gen from " + generator::baseName(args.inputPath);
     table.header = args.header;
@@ -66,8 +63,7 @@ std::string render(const generator::ScreenCells& image,
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     generator::Arguments common;
     if (std::optional<int> bad = generator::readArguments(Tool, args, 4, common)) {

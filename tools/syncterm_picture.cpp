@@ -48,8 +48,9 @@ public:
     Caller(const fs::path& folder, const char* program) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
-        std::ofstream(folder / "DOOR32.SYS") << "2\r\n" << SocketFd << "\r\n115200\r\nPicture Board\r\n1\r\n"
-                                              << "Ada Caller\r\nAda\r\n20\r\n60\r\n1\r\n1\r\n";
+        std::ofstream(folder / "DOOR32.SYS") << "2\r\n"
+                                             << SocketFd << "\r\n115200\r\nPicture Board\r\n1\r\n"
+                                             << "Ada Caller\r\nAda\r\n20\r\n60\r\n1\r\n1\r\n";
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(120);
@@ -130,10 +131,10 @@ private:
 // SyncTERM's own palette, where apply has set no entry: the PC's sixteen
 // colours in ANSI order.
 platform::Rgb Entry(const Cp437ScreenModel& screen, int index) {
-    static constexpr platform::Rgb Own[16] = {
-        {0, 0, 0},       {170, 0, 0},    {0, 170, 0},    {170, 85, 0},   {0, 0, 170},     {170, 0, 170},
-        {0, 170, 170},   {170, 170, 170}, {85, 85, 85},  {255, 85, 85},  {85, 255, 85},   {255, 255, 85},
-        {85, 85, 255},   {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
+    static constexpr platform::Rgb Own[16] = {{0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+                                              {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+                                              {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+                                              {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
     const std::string& set = screen.Palette()[std::size_t(index)];
     unsigned r = 0, g = 0, b = 0;
     if (std::sscanf(set.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) == 3)
@@ -190,8 +191,10 @@ int main(int argc, char** argv) {
                     fail("no answers in the loaded font");
                 } else {
                     std::string error;
-                    if (picture::Write_Png(Draw(s), argv[2], error)) status = 0;
-                    else std::fprintf(stderr, "syncterm_picture: %s\n", error.c_str());
+                    if (picture::Write_Png(Draw(s), argv[2], error))
+                        status = 0;
+                    else
+                        std::fprintf(stderr, "syncterm_picture: %s\n", error.c_str());
                 }
             }
         }

@@ -23,13 +23,11 @@ const platform::ByteString CustomSetName("ZEPHROKS");
 const platform::ByteString SystemSetName("SYSTEM");
 
 // Index and value as one word to the index port: value to the data port.
-void Write_Register(std::uint16_t index_port, std::uint8_t index, std::uint8_t value)
-{
+void Write_Register(std::uint16_t index_port, std::uint8_t index, std::uint8_t value) {
     platform::The_Bus().Port_Out_Word(index_port, static_cast<std::uint16_t>(value * 256 + index));
 }
 
-void Load_Table(const GlyphTable& table)
-{
+void Load_Table(const GlyphTable& table) {
     std::copy(table.begin(), table.end(), GlyphBuffer.begin());
     for (int code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
         Load_Glyph(static_cast<std::uint8_t>(code), Glyph_Of(GlyphBuffer, code));
@@ -38,8 +36,7 @@ void Load_Table(const GlyphTable& table)
 
 }  // namespace
 
-void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16)
-{
+void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16) {
     platform::Bus& bus = platform::The_Bus();
     bus.Disable_Interrupts();
     Write_Register(SequencerIndexPort, 0x02, 0x04);  // map mask: plane 2 only
@@ -59,8 +56,7 @@ void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16)
     bus.Enable_Interrupts();
 }
 
-void Load_Char_Set(const platform::ByteString& name)
-{
+void Load_Char_Set(const platform::ByteString& name) {
     const platform::ByteString wanted = platform::Up_Case(name);
     if (wanted == CustomSetName) {
         Load_Table(CustomGlyphs);

@@ -3,8 +3,8 @@
 // transfer buffer in conventional memory, since the BIOS takes it at ES:DX.
 #include "vga/palette.h"
 
-#include "platform/run_time/console.h"
 #include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 
 namespace vga {
@@ -22,8 +22,7 @@ constexpr std::uint16_t RegisterCount = 256;
 
 static_assert(platform::Bus::TransferSize >= sizeof(PaletteTable));
 
-void Dac_Block_Call(std::uint16_t function)
-{
+void Dac_Block_Call(std::uint16_t function) {
     platform::InterruptRegisters r;
     r.AX = function;
     r.BX = 0;
@@ -33,8 +32,7 @@ void Dac_Block_Call(std::uint16_t function)
     platform::The_Bus().Call_Interrupt(0x10, r);
 }
 
-std::uint16_t Sum_Of(const PaletteTable& table)
-{
+std::uint16_t Sum_Of(const PaletteTable& table) {
     std::uint16_t sum = 0;
     for (std::uint8_t value : table) sum = static_cast<std::uint16_t>(sum + value);
     return sum;
@@ -42,8 +40,7 @@ std::uint16_t Sum_Of(const PaletteTable& table)
 
 }  // namespace
 
-void Read_Palette(PaletteTable& table)
-{
+void Read_Palette(PaletteTable& table) {
     // The table goes into the buffer first, so that a BIOS without the
     // service (an EGA has no DAC) leaves it as it was, as if the BIOS had
     // been handed the table itself.
@@ -57,8 +54,7 @@ void Read_Palette(PaletteTable& table)
     }
 }
 
-void Write_Palette(PaletteTable table)
-{
+void Write_Palette(PaletteTable table) {
     platform::Bus& bus = platform::The_Bus();
     for (std::size_t i = 0; i < table.size(); ++i) {
         bus.Poke(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
@@ -66,16 +62,14 @@ void Write_Palette(PaletteTable table)
     Dac_Block_Call(SetDacBlock);
 }
 
-void Palette_Start_Up()
-{
+void Palette_Start_Up() {
     Read_Palette(SavedPalette);
     WorkPalette = SavedPalette;
     SavedSum = Sum_Of(SavedPalette);
     WorkSum = SavedSum;
 }
 
-void Fade_Out(std::uint16_t step_delay)
-{
+void Fade_Out(std::uint16_t step_delay) {
     do {
         WorkSum = 0;
         for (std::uint8_t& value : WorkPalette) {
@@ -87,8 +81,7 @@ void Fade_Out(std::uint16_t step_delay)
     } while (WorkSum != 0);
 }
 
-void Fade_In(std::uint16_t step_delay)
-{
+void Fade_In(std::uint16_t step_delay) {
     for (;;) {
         WorkSum = 0;
         for (std::size_t i = 0; i < WorkPalette.size(); ++i) {

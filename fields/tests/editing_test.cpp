@@ -63,8 +63,14 @@ std::vector<EditCase> Edit_Cases() {
         {"LeftAtTheStartStays", "*****", "abc", true, {"Home", "Left"}, "abc", 1, 0},
         {"LeftFromTheEnd", "*****", "abc", true, {"Left"}, "abc", 3, 2},
         {"RightFromTheStart", "*****", "abc", true, {"Home", "Right"}, "abc", 2, 1},
-        {"RightStopsOnTheLastPosition", "*****", "abcde", true, {"Home", "Right", "Right", "Right", "Right", "Right"},
-         "abcde", 5, 4},
+        {"RightStopsOnTheLastPosition",
+         "*****",
+         "abcde",
+         true,
+         {"Home", "Right", "Right", "Right", "Right", "Right"},
+         "abcde",
+         5,
+         4},
         // Backspace and Del at both ends.
         {"BackspaceAtTheStartIsSilent", "*****", "abc", true, {"Home", "Backspace"}, "abc", 1, 0},
         {"BackspaceAtTheEnd", "*****", "abc", true, {"Backspace"}, "ab", 3, 2},
@@ -77,20 +83,47 @@ std::vector<EditCase> Edit_Cases() {
         {"LiteralShownAndSkipped", "##-##", "12", true, {}, "12", 3, 3, 0, "12-" + std::string(2, Pad)},
         {"TypingAcrossTheLiteral", "##-##", "", true, {"1", "2", "3", "4"}, "1234", 4, 4, 0, "12-34"},
         {"LeftOverTheLiteral", "##-##", "123", true, {"Left", "Left"}, "123", 2, 1, 0, "12-3" + std::string(1, Pad)},
-        {"BackspaceOverTheLiteral", "##-##", "123", true, {"Left", "Backspace"}, "13", 2, 1, 0,
+        {"BackspaceOverTheLiteral",
+         "##-##",
+         "123",
+         true,
+         {"Left", "Backspace"},
+         "13",
+         2,
+         1,
+         0,
          "13-" + std::string(2, Pad)},
         {"LiteralsAroundInput", "(***)", "ab", true, {"Home"}, "ab", 1, 1, 0, "(ab" + std::string(1, Pad) + ")"},
         // The picture filters.
         {"UpperCasing", "!!!!", "", true, {"q", "w", "1", "#132"}, "QW1\x84", 4, 3},
         {"NumberRefusesLetters", "#######", "", true, {"1", "a", "E", "e", "-", ".", "x", "9"}, "1Ee-.9", 7, 6, 2},
-        {"LetterRefusesDigits", "@@@@@@@@", "", true, {"a", "1", "Space", ",", "#129", "#225", "#128", "Z", ";"},
-         "a ,\x81\xE1Z;", 8, 7, 2},
-        {"LetterTakesTheUmlauts", "@@@@@@@@", "", true, {"#132", "#142", "#148", "#153", "#154", ":", "."},
-         "\x84\x8E\x94\x99\x9A:.", 8, 7},
+        {"LetterRefusesDigits",
+         "@@@@@@@@",
+         "",
+         true,
+         {"a", "1", "Space", ",", "#129", "#225", "#128", "Z", ";"},
+         "a ,\x81\xE1Z;",
+         8,
+         7,
+         2},
+        {"LetterTakesTheUmlauts",
+         "@@@@@@@@",
+         "",
+         true,
+         {"#132", "#142", "#148", "#153", "#154", ":", "."},
+         "\x84\x8E\x94\x99\x9A:.",
+         8,
+         7},
         {"AnyTakesEverything", "****", "", true, {"#255", "#146", "#160", "~"}, "\xFF\x92\xA0~", 4, 3},
         // Silent control characters and beeping keys.
-        {"ControlCharactersAreSilent", "*****", "ab", true, {"#1", "#7", "#10", "#12", "#14", "#26", "#28", "#31"},
-         "ab", 3, 2},
+        {"ControlCharactersAreSilent",
+         "*****",
+         "ab",
+         true,
+         {"#1", "#7", "#10", "#12", "#14", "#26", "#28", "#31"},
+         "ab",
+         3,
+         2},
         {"F1AndOtherExtendedKeysBeep", "*****", "ab", true, {"F1", "PgUp", "Alt-X", "Ctrl-Home"}, "ab", 3, 2, 4},
         // Ins switches the mode within the field.
         {"InsSwitchesToOverwrite", "*****", "abc", true, {"Home", "Ins", "x"}, "xbc", 2, 1},
@@ -140,8 +173,8 @@ TEST(FieldEditing, KeysChangeTheTextAndTheCursorAsTheTableSays) {
 // The number filter with everything it admits and a sample of what not.
 TEST(FieldEditing, PictureFiltersAdmitExactlyTheirCharacters) {
     std::string number = "0123456789-.Ee";
-    std::string letter = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,.:;") +
-                         "\x81\x84\x8E\x94\x99\x9A\xE1";
+    std::string letter =
+        std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,.:;") + "\x81\x84\x8E\x94\x99\x9A\xE1";
     for (int c = 32; c <= 255; ++c) {
         SCOPED_TRACE(c);
         EXPECT_TRUE(Picture_Admits('*', std::uint8_t(c)));

@@ -63,12 +63,10 @@ std::vector<FatalCase> Fatal_Cases() {
          "Error 2 : Insufficient Memory on Heap. Available 104. Required " + Number(sizeof(FieldRecord)),
          TableBlock + 2 * RecordBlock + 104},
         {"HeapTooShortForTheFirstRecord", nothing, [] { Create_Fields(1); },
-         "Error 2 : Insufficient Memory on Heap. Available 0. Required " + Number(sizeof(FieldRecord)),
-         TableBlock},
+         "Error 2 : Insufficient Memory on Heap. Available 0. Required " + Number(sizeof(FieldRecord)), TableBlock},
         {"AddFieldId0", four_fields, [] { Add_Field(0, 1, 1, 1, 1, 10, 10); }, error4 + "0 out of range"},
         {"AddFieldIdCountPlus1", four_fields, [] { Add_Field(5, 1, 1, 1, 1, 10, 10); }, error4 + "5 out of range"},
-        {"AttachStringIdCountPlus1", four_fields, [] { Attach_String(5, variable, "***"); },
-         error4 + "5 out of range"},
+        {"AttachStringIdCountPlus1", four_fields, [] { Attach_String(5, variable, "***"); }, error4 + "5 out of range"},
         {"AttachStringId0", four_fields, [] { Attach_String(0, variable, "***"); }, error4 + "0 out of range"},
         {"AddFieldColumn0", four_fields, [] { Add_Field(3, 1, 1, 1, 1, 0, 10); }, error6},
         {"AddFieldColumn81", four_fields, [] { Add_Field(3, 1, 1, 1, 1, 81, 10); }, error6},
@@ -93,8 +91,7 @@ std::vector<FatalCase> Fatal_Cases() {
          std::string("Error 11 : Cannot Create_Fields - fields already created, reset with Dispose_fields")
              .substr(0, 80)},
         {"Code12", nothing, [] { Field_Fatal_Error(12, 0); }, "Error 12 : Use Create_Tables before Activate_Table"},
-        {"Code13", nothing, [] { Field_Fatal_Error(13, 0); },
-         "Error 13 : Cannot Activate_Table - Table outside range"},
+        {"Code13", nothing, [] { Field_Fatal_Error(13, 0); }, "Error 13 : Cannot Activate_Table - Table outside range"},
         {"Code15", nothing, [] { Field_Fatal_Error(15, 0); }, "Aborting"},
         {"Code0", nothing, [] { Field_Fatal_Error(0, 0); }, "Aborting"},
     };
@@ -104,8 +101,8 @@ std::vector<FatalCase> Fatal_Cases() {
 void Fill_With_Pattern() {
     Machine& m = platform::The_Machine();
     for (int i = 0; i < 2000; ++i)
-        m.Poke_Word(0xB800, std::uint16_t(i * 2), std::uint16_t(((i % 6 + 1) << 12) | ((i % 13 + 2) << 8) |
-                                                                (33 + i % 200)));
+        m.Poke_Word(0xB800, std::uint16_t(i * 2),
+                    std::uint16_t(((i % 6 + 1) << 12) | ((i % 13 + 2) << 8) | (33 + i % 200)));
 }
 
 std::array<std::uint8_t, 4000> Screen_Cells() {
@@ -124,13 +121,16 @@ TEST(FieldFatalError, EachErrorShowsItsMessageOnRow12WaitsForAKeyUnreadAndEndsWi
         config.heap_capacity = c.heap_capacity;
         std::array<std::uint8_t, 4000> before{};
         bool returned = false;
-        platform::ProgramResult result = testing::Run_Engine(fe, [&] {
-            c.prepare();
-            Fill_With_Pattern();
-            before = Screen_Cells();
-            c.fail();
-            returned = true;
-        }, config);
+        platform::ProgramResult result = testing::Run_Engine(
+            fe,
+            [&] {
+                c.prepare();
+                Fill_With_Pattern();
+                before = Screen_Cells();
+                c.fail();
+                returned = true;
+            },
+            config);
 
         EXPECT_FALSE(returned);
         EXPECT_EQ(result.exit_status, 10);

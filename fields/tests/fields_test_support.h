@@ -19,23 +19,28 @@ namespace fields::testing {
 // engine stands on and of the engine itself.
 inline platform::ProgramResult Run_Engine(platform::HeadlessFrontEnd& fe, const std::function<void()>& body,
                                           const platform::MachineConfig& config = {}) {
-    return fe.Run([&] {
-        screen::Video_Start_Up();
-        screen::Keyboard_Start_Up();
-        screen::Windows_Start_Up();
-        Fields_Start_Up();
-        body();
-    }, config);
+    return fe.Run(
+        [&] {
+            screen::Video_Start_Up();
+            screen::Keyboard_Start_Up();
+            screen::Windows_Start_Up();
+            Fields_Start_Up();
+            body();
+        },
+        config);
 }
 
 // The same, expecting Body to run to its end.
 inline void Run_Engine(const std::function<void()>& body, const platform::MachineConfig& config = {}) {
     platform::HeadlessFrontEnd fe;
     bool completed = false;
-    platform::ProgramResult result = Run_Engine(fe, [&] {
-        body();
-        completed = true;
-    }, config);
+    platform::ProgramResult result = Run_Engine(
+        fe,
+        [&] {
+            body();
+            completed = true;
+        },
+        config);
     EXPECT_TRUE(completed);
     EXPECT_EQ(result.exit_status, 0);
 }

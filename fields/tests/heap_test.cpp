@@ -67,14 +67,16 @@ TEST(FieldHeap, CreateFieldsReleasesThePreviousRecords) {
     constexpr std::size_t Record = (sizeof(FieldRecord) + 7) / 8 * 8;
     platform::MachineConfig config;
     config.heap_capacity = Table + 40 * Record;
-    testing::Run_Engine([] {
-        std::size_t start = platform::Max_Avail();
-        for (int i = 0; i < 10; ++i) Create_Fields(40);
-        EXPECT_EQ(platform::Max_Avail(), 0u);
-        Create_Fields(1);
-        EXPECT_EQ(platform::Max_Avail(), start - Table - Record);
-        EXPECT_EQ(Field_At(2), nullptr);
-    }, config);
+    testing::Run_Engine(
+        [] {
+            std::size_t start = platform::Max_Avail();
+            for (int i = 0; i < 10; ++i) Create_Fields(40);
+            EXPECT_EQ(platform::Max_Avail(), 0u);
+            Create_Fields(1);
+            EXPECT_EQ(platform::Max_Avail(), start - Table - Record);
+            EXPECT_EQ(Field_At(2), nullptr);
+        },
+        config);
 }
 
 }  // namespace

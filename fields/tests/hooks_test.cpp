@@ -26,10 +26,10 @@ void Define_Fields() {
 
 // What the hooks of a test do, and what they saw.
 struct HookScript {
-    KeyCode key_from = 0, key_to = 0;     // OnFieldKey: this key becomes that one
-    KeyCode refresh_key = 0;              // OnFieldKey: Refresh for this key
+    KeyCode key_from = 0, key_to = 0;  // OnFieldKey: this key becomes that one
+    KeyCode refresh_key = 0;           // OnFieldKey: Refresh for this key
     std::uint8_t key_refresh = 0;
-    KeyCode move_key = 0;                 // OnFieldKey: this key sends to field_to
+    KeyCode move_key = 0;  // OnFieldKey: this key sends to field_to
     std::uint8_t field_to = 0;
     std::uint8_t leave_from = 0, leave_to = 0, leave_refresh = 0;  // OnFieldLeave
     std::uint8_t enter_from = 0, enter_to = 0, enter_refresh = 0;  // OnFieldEnter

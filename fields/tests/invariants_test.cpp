@@ -60,8 +60,7 @@ void Check_All_Fields(bool current_stored) {
             continue;
         }
         if (f.CursorColumn != Specs[id - 1].column + inputs[f.EditPos - 1])
-            Fail(field + "CursorColumn " + std::to_string(f.CursorColumn) + " at EditPos " +
-                 std::to_string(f.EditPos));
+            Fail(field + "CursorColumn " + std::to_string(f.CursorColumn) + " at EditPos " + std::to_string(f.EditPos));
 
         std::string shown = picture;
         for (std::size_t k = 0; k < inputs.size(); ++k) shown[inputs[k]] = k < text.size() ? text[k] : char(250);
@@ -95,9 +94,10 @@ void Check_Before_Key(KeyCode&, std::uint8_t&, std::uint8_t&) {
 
 // Keys a user might press, ordinary and extended, refused and silent.
 const std::vector<std::string> KeyPool = {
-    "a", "Q", "z", "1", "7", "-", ".", "E", "e", "Space", ",", ":", ";", "#129", "#225", "#128", "!", "~", "#",
-    "#1", "#31", "Left", "Right", "Home", "End", "Backspace", "Del", "Ins", "Tab", "Shift-Tab", "Up", "Down",
-    "Enter", "Ctrl-Left", "Ctrl-Right", "Alt-D", "F1", "#146", "#160", "Left", "Right", "Backspace", "a", "5",
+    "a",         "Q",          "z",     "1",         "7",    "-",    ".",    "E",         "e",         "Space", ",",
+    ":",         ";",          "#129",  "#225",      "#128", "!",    "~",    "#",         "#1",        "#31",   "Left",
+    "Right",     "Home",       "End",   "Backspace", "Del",  "Ins",  "Tab",  "Shift-Tab", "Up",        "Down",  "Enter",
+    "Ctrl-Left", "Ctrl-Right", "Alt-D", "F1",        "#146", "#160", "Left", "Right",     "Backspace", "a",     "5",
 };
 
 TEST(FieldInvariants, HoldAfterEveryKeyOfLongRandomSequences) {
@@ -128,7 +128,8 @@ TEST(FieldInvariants, HoldAfterEveryKeyOfLongRandomSequences) {
             Create_Fields(FieldCount);
             Set_Field_Colours(15, 1, 11, 0, 3, 0);
             for (std::uint8_t id = 1; id <= FieldCount; ++id) {
-                std::uint8_t next = std::uint8_t(id % FieldCount + 1), previous = std::uint8_t((id + 4) % FieldCount + 1);
+                std::uint8_t next = std::uint8_t(id % FieldCount + 1),
+                             previous = std::uint8_t((id + 4) % FieldCount + 1);
                 Add_Field(id, previous, next, previous, next, Specs[id - 1].column, Specs[id - 1].row);
                 Attach_String(id, vars[id], Specs[id - 1].picture);
             }

@@ -148,7 +148,8 @@ protected:
                                          for (std::size_t i = 0; i < values.size(); ++i)
                                              v[std::uint8_t(i + 1)] = ByteString(values[i]);
                                          result = Save_Application(CoderForm, v);
-                                     }).exit_status;
+                                     })
+                                      .exit_status;
                 fprintf(stderr, "[ended %d, fault %d]", exit_status, int(result.Fault));
                 _exit(result.DosError);
             },

@@ -199,8 +199,7 @@ TEST(Backgrounds, TheBannerIsLineArtBetweenBandsOfColonsWithTheTwoWordsBelow) {
         int x = 80;
         while (x > 21 && At(s, x, y).ch == ':') --x;
         EXPECT_LE(x, 58) << "the right band reaches GENERATOR's column, row " << y;
-        for (; x >= 22 && At(s, x, y).ch == ' '; --x) {
-        }
+        for (; x >= 22 && At(s, x, y).ch == ' '; --x) {}
         EXPECT_GT(x, 40) << "the right band starts at the banner, row " << y;
     }
     EXPECT_EQ(Text(s, 11, 5, 11), "APPLiCATiON");

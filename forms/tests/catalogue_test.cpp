@@ -18,11 +18,11 @@ struct Place {
 };
 
 const std::vector<Place> Personal = {
-    {15, 9, 21, "Handle", 1, 9},        {15, 10, 21, "Affiliations", 1, 10}, {15, 11, 21, "City, ST.", 1, 11},
-    {15, 12, 21, "Real Name", 1, 12},   {15, 13, 21, "Voice Number", 1, 13},
+    {15, 9, 21, "Handle", 1, 9},      {15, 10, 21, "Affiliations", 1, 10}, {15, 11, 21, "City, ST.", 1, 11},
+    {15, 12, 21, "Real Name", 1, 12}, {15, 13, 21, "Voice Number", 1, 13},
 };
 const std::vector<Place> Modems = {
-    {64, 9, 15, "# of Modems/Speeds", 40, 9},      {64, 10, 15, "Age/Years Modeming", 40, 10},
+    {64, 9, 15, "# of Modems/Speeds", 40, 9},       {64, 10, 15, "Age/Years Modeming", 40, 10},
     {64, 11, 15, "Avg Time/Week Modeming", 40, 11}, {64, 12, 15, "Call Out Every X days", 40, 12},
     {64, 13, 15, "Avg Megs/Week Moved", 40, 13},
 };
@@ -46,22 +46,21 @@ const std::vector<Place> CoderPlaces = Join({Personal,
                                               {4, 17, 75, "List Your 3 Best Programming Languages :", 1, 16},
                                               {4, 20, 75, "Last Time You Coded a PPE :", 1, 19},
                                               {4, 23, 75, "Have You Ever Released a PPE :", 1, 22}}});
-const std::vector<Place> CourierPlaces = Join({Personal, Modems, Three(17, "List 3 Well Known User Refs :", 16),
-                                               Three(20, "List the 3 Best Boards You're On :", 19),
-                                               Three(23, "List Your 3 Newest Warez\377:", 22)});
-const std::vector<Place> MemberPlaces = Join({Personal, Modems, Three(16, "List 3 Well Known User Refs :", 15),
-                                              Three(19, "List the 3 Best Boards You're On :", 18),
-                                              {{4, 22, 75, "What Can You Do For ZOR\377?", 1, 21},
-                                               {4, 23, 75, nullptr, 0, 0}}});
+const std::vector<Place> CourierPlaces =
+    Join({Personal, Modems, Three(17, "List 3 Well Known User Refs :", 16),
+          Three(20, "List the 3 Best Boards You're On :", 19), Three(23, "List Your 3 Newest Warez\377:", 22)});
+const std::vector<Place> MemberPlaces =
+    Join({Personal,
+          Modems,
+          Three(16, "List 3 Well Known User Refs :", 15),
+          Three(19, "List the 3 Best Boards You're On :", 18),
+          {{4, 22, 75, "What Can You Do For ZOR\377?", 1, 21}, {4, 23, 75, nullptr, 0, 0}}});
 const std::vector<Place> DistroPlaces = {
-    {36, 9, 21, "Handle", 22, 9},           {36, 10, 21, "Affiliations", 22, 10},
-    {36, 11, 21, "City, ST.", 22, 11},      {36, 12, 21, "Real Name", 22, 12},
-    {36, 13, 21, "Voice Number", 22, 13},   {18, 17, 62, "Name/Nodes/NUP", 2, 17},
-    {18, 18, 62, "Affiliations", 4, 18},    {18, 19, 62, "Node Number[s]", 2, 19},
-    {18, 20, 62, "Software/Yrs Up", 1, 20}, {18, 21, 12, "HD\377Space", 8, 21},
-    {45, 21, 9, "Total Users", 32, 21},     {71, 21, 9, "Avg Calls/Day", 56, 21},
-    {18, 22, 12, "Tape Backup", 5, 22},     {45, 22, 9, "Local Users", 32, 22},
-    {71, 22, 9, "Avg Ul's/Day", 57, 22},
+    {36, 9, 21, "Handle", 22, 9},        {36, 10, 21, "Affiliations", 22, 10},  {36, 11, 21, "City, ST.", 22, 11},
+    {36, 12, 21, "Real Name", 22, 12},   {36, 13, 21, "Voice Number", 22, 13},  {18, 17, 62, "Name/Nodes/NUP", 2, 17},
+    {18, 18, 62, "Affiliations", 4, 18}, {18, 19, 62, "Node Number[s]", 2, 19}, {18, 20, 62, "Software/Yrs Up", 1, 20},
+    {18, 21, 12, "HD\377Space", 8, 21},  {45, 21, 9, "Total Users", 32, 21},    {71, 21, 9, "Avg Calls/Day", 56, 21},
+    {18, 22, 12, "Tape Backup", 5, 22},  {45, 22, 9, "Local Users", 32, 22},    {71, 22, 9, "Avg Ul's/Day", 57, 22},
 };
 
 struct Expected {

@@ -179,8 +179,9 @@ TEST_F(FormRuns, AFailedSaveSaysWhyOnThePromptRowAndGoesBackToTheFormAsItWas) {
 
     const platform::ScreenSnapshot &before = Fe().Screen_At(99), &message = Fe().Screen_At(500),
                                    &after = Fe().Screen_At(1150);
-    EXPECT_EQ(message.Row(24), screen::Centre_In_Width(ByteString("Can't save TheD-cod.zor: the file is read-only. Any key"),
-                                                      80, ' ').Str());
+    EXPECT_EQ(
+        message.Row(24),
+        screen::Centre_In_Width(ByteString("Can't save TheD-cod.zor: the file is read-only. Any key"), 80, ' ').Str());
     for (int x = 1; x <= 80; ++x) EXPECT_EQ(message.Attr(x, 24), 0x03) << "cyan on black, column " << x;
     EXPECT_EQ(message.Row(10), before.Row(10)) << "the form stays under the message";
     EXPECT_EQ(during, earlier);

@@ -15,10 +15,10 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
-#include "test_support/scratch_folder.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "test_support/scratch_folder.h"
 
 namespace forms::testing {
 

@@ -12,16 +12,14 @@
 
 namespace {
 
-std::string Read_File(const std::string& path)
-{
+std::string Read_File(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::string Command_Output(const std::string& command)
-{
+std::string Command_Output(const std::string& command) {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -33,11 +31,10 @@ std::string Command_Output(const std::string& command)
 }
 
 // The libraries of apply's services, as the map names their archives.
-const std::vector<std::string> ApplyArchives = {"libshell.a", "libforms.a", "libfields.a", "libmenu.a",
-                                                "libscreen.a", "libvga.a"};
+const std::vector<std::string> ApplyArchives = {"libshell.a", "libforms.a",  "libfields.a",
+                                                "libmenu.a",  "libscreen.a", "libvga.a"};
 
-TEST(HistoryBuild, TheLinkMapHoldsThePaletteFadeAndNoArchiveOfApply)
-{
+TEST(HistoryBuild, TheLinkMapHoldsThePaletteFadeAndNoArchiveOfApply) {
     const std::string map = Read_File(HISTORY_MAP_PATH);
     ASSERT_FALSE(map.empty()) << "no link map at " << HISTORY_MAP_PATH;
     EXPECT_NE(map.find("libpalette.a(palette.cpp.o)"), std::string::npos) << "the palette fade is linked in";
@@ -47,12 +44,11 @@ TEST(HistoryBuild, TheLinkMapHoldsThePaletteFadeAndNoArchiveOfApply)
     EXPECT_EQ(map.find("char_set.cpp.o"), std::string::npos);
 }
 
-TEST(HistoryBuild, NoSymbolOfApplysServicesIsInTheBinary)
-{
+TEST(HistoryBuild, NoSymbolOfApplysServicesIsInTheBinary) {
     const std::string symbols = Command_Output("nm -C " + std::string(HISTORY_PATH) + " 2>/dev/null");
     ASSERT_NE(symbols.find("vga::Fade_In"), std::string::npos) << "nm cannot read the binary";
     for (const char* name : {"shell::", "forms::", "fields::", "menu::", "screen::", "vga::Load_Char_Set",
-                                    "vga::CustomGlyphs", "vga::SystemGlyphs"})
+                             "vga::CustomGlyphs", "vga::SystemGlyphs"})
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
 }
 

@@ -23,19 +23,18 @@ const std::string Prompt = "shell$ ";
 
 // Row Y of the history screen as the terminal shows it, trailing blanks
 // dropped as capture-pane drops them.
-std::string Expected_Row(int y)
-{
+std::string Expected_Row(int y) {
     std::string row;
     int last = 0;
     for (int x = 1; x <= 80; ++x)
         if (HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)] != ' ') last = x;
     for (int x = 1; x <= last; ++x)
-        row += platform::text::Utf8(platform::text::Cp437_To_Unicode(HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)]));
+        row += platform::text::Utf8(
+            platform::text::Cp437_To_Unicode(HistoryScreen[std::size_t(((y - 1) * 80 + x - 1) * 2)]));
     return row;
 }
 
-std::string Trim_Right(std::string s)
-{
+std::string Trim_Right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -44,8 +43,7 @@ std::string Trim_Right(std::string s)
 // background apart, as "r,g,b".  A text colour counts only where text
 // follows it: a blank shows its background alone, whatever its text
 // colour.
-void Colours_In(const std::string& capture, int last, std::set<std::string>& fg, std::set<std::string>& bg)
-{
+void Colours_In(const std::string& capture, int last, std::set<std::string>& fg, std::set<std::string>& bg) {
     int row = 1;
     for (std::size_t i = 0; i < capture.size() && row <= last; ++i) {
         if (capture[i] == '\n') {
@@ -67,11 +65,14 @@ void Colours_In(const std::string& capture, int last, std::set<std::string>& fg,
         }
         for (std::size_t k = 0; k < p.size(); ++k) {
             if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-                std::string rgb = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
+                std::string rgb =
+                    std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
                 char next = end + 1 < capture.size() ? capture[end + 1] : '\n';
                 bool text_follows = next != ' ' && next != '\n' && next != '\x1b';
-                if (p[k] == 48) bg.insert(rgb);
-                else if (text_follows) fg.insert(rgb);
+                if (p[k] == 48)
+                    bg.insert(rgb);
+                else if (text_follows)
+                    fg.insert(rgb);
                 k += 4;
             }
         }
@@ -81,24 +82,22 @@ void Colours_In(const std::string& capture, int last, std::set<std::string>& fg,
 
 class HistoryEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
         tmux_.Start_Shell();
         ASSERT_TRUE(tmux_.Wait_For("shell$")) << tmux_.Screen();
     }
     // The shell's prompt back, on row 25 alone.
-    bool Wait_For_Prompt_On_Row_25()
-    {
+    bool Wait_For_Prompt_On_Row_25() {
         for (int i = 0; i < 500; ++i) {
             auto rows = tmux_.Rows();
-            if (rows.size() == 25 && rows[24] == Trim_Right(Prompt) && Trim_Right(rows[0]) == Expected_Row(1)) return true;
+            if (rows.size() == 25 && rows[24] == Trim_Right(Prompt) && Trim_Right(rows[0]) == Expected_Row(1))
+                return true;
             ::usleep(10000);
         }
         return false;
     }
-    void Expect_History_Screen_Kept()
-    {
+    void Expect_History_Screen_Kept() {
         auto rows = tmux_.Rows();
         ASSERT_EQ(rows.size(), 25u) << tmux_.Screen();
         for (int y = 1; y <= 24; ++y) EXPECT_EQ(Trim_Right(rows[std::size_t(y - 1)]), Expected_Row(y)) << "row " << y;
@@ -111,8 +110,7 @@ protected:
         EXPECT_EQ(bg, (std::set<std::string>{"0,0,0"}));
     }
     // What the user types next reaches the shell alone.
-    void Expect_Status_Zero_And_A_Clean_Command_Line()
-    {
+    void Expect_Status_Zero_And_A_Clean_Command_Line() {
         tmux_.Type_Line("echo STA''TUS=$?");
         ASSERT_TRUE(tmux_.Wait_For("STATUS=")) << tmux_.Screen();
         const std::string screen = tmux_.Screen();
@@ -122,16 +120,14 @@ protected:
     TmuxSession tmux_;
 };
 
-TEST_F(HistoryEndToEnd, TheScreenStaysInBrightWhiteWithThePromptOnRow25)
-{
+TEST_F(HistoryEndToEnd, TheScreenStaysInBrightWhiteWithThePromptOnRow25) {
     tmux_.Type_Line(tmux_.Program_Command(HISTORY_PATH));
     ASSERT_TRUE(Wait_For_Prompt_On_Row_25()) << tmux_.Screen();
     Expect_History_Screen_Kept();
     Expect_Status_Zero_And_A_Clean_Command_Line();
 }
 
-TEST_F(HistoryEndToEnd, AKeyTypedWhileItRunsIsDroppedWithoutEcho)
-{
+TEST_F(HistoryEndToEnd, AKeyTypedWhileItRunsIsDroppedWithoutEcho) {
     tmux_.Type_Line(tmux_.Program_Command(HISTORY_PATH));
     // The history screen is up (black, or coming in): the fade-in has begun.
     ASSERT_TRUE(tmux_.Wait_For("10/10/94", 5000)) << tmux_.Screen();

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
+#include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/font/standard_font.h"
 #include "platform/pc/vga_draw.h"
 #include "platform/run_time/console.h"
-#include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/run_time/program.h"
 #include "vga/palette.h"
 
@@ -26,8 +26,7 @@ constexpr std::uint8_t KnownBug = 237;  // the small phi of code page 437
 
 std::uint8_t Char(int x, int y) { return HistoryScreen[std::size_t(((y - 1) * 80 + (x - 1)) * 2)]; }
 std::uint8_t Attr(int x, int y) { return HistoryScreen[std::size_t(((y - 1) * 80 + (x - 1)) * 2 + 1)]; }
-std::string Text(int x, int y, int count)
-{
+std::string Text(int x, int y, int count) {
     std::string s;
     for (int i = 0; i < count; ++i) s.push_back(char(Char(x + i, y)));
     return s;
@@ -36,8 +35,7 @@ bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 // A palette unlike the mode-3 one, with largest value 40: the fades must
 // return to whatever was on the adapter, not to a built-in table.
-Palette Odd_Palette()
-{
+Palette Odd_Palette() {
     Palette p{};
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = std::uint8_t((i * 11 + i / 7) % 41);
     return p;
@@ -54,8 +52,7 @@ struct HistoryRunRecord {
     // Runs history as the program's main block, after the console start-up,
     // with Prompt on the screen first (as DOS leaves it) and Palette, when
     // given, on the adapter.
-    void Go(const Palette* palette = nullptr)
-    {
+    void Go(const Palette* palette = nullptr) {
         result = front_end.Run([&] {
             if (palette) platform::The_Machine().Display_Mutable().dac.rgb = *palette;
             start_palette = platform::The_Machine().Display().dac.rgb;
@@ -71,14 +68,12 @@ struct HistoryRunRecord {
 
 // ----- the image -----
 
-TEST(HistoryScreenImage, EveryCellIsBrightWhiteOnBlack)
-{
+TEST(HistoryScreenImage, EveryCellIsBrightWhiteOnBlack) {
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(Attr(x, y), 0x0F) << "column " << x << " row " << y;
 }
 
-TEST(HistoryScreenImage, RowsHoldTheirRoles)
-{
+TEST(HistoryScreenImage, RowsHoldTheirRoles) {
     // Title centred: the blanks either side differ by at most one.
     const std::string title = Text(1, 1, 80);
     ASSERT_FALSE(Blank(title));
@@ -93,8 +88,7 @@ TEST(HistoryScreenImage, RowsHoldTheirRoles)
     EXPECT_NE(Text(10, 3, 10).find("Date"), std::string::npos);
 }
 
-TEST(HistoryScreenImage, TableColumnsHoldOnTheHeadingsAndEveryBodyRow)
-{
+TEST(HistoryScreenImage, TableColumnsHoldOnTheHeadingsAndEveryBodyRow) {
     const std::set<std::uint8_t> marks = {'~', '+', '-', KnownBug, '*'};
     for (int y = 3; y <= 20; ++y) {
         if (y == 4) continue;
@@ -123,20 +117,18 @@ TEST(HistoryScreenImage, TableColumnsHoldOnTheHeadingsAndEveryBodyRow)
     EXPECT_EQ(bugs, 4);
 }
 
-TEST(HistoryScreenImage, TheKeyLineExplainsTheFiveMarks)
-{
+TEST(HistoryScreenImage, TheKeyLineExplainsTheFiveMarks) {
     const std::string key = Text(1, 23, 80);
     EXPECT_NE(key.find("KEY"), std::string::npos);
-    for (const std::string& entry : {std::string("~ release news"), std::string("+ added feature"),
-                                     std::string("- removed feature"), std::string("\xED known bug"),
-                                     std::string("* bug fix")})
+    for (const std::string& entry :
+         {std::string("~ release news"), std::string("+ added feature"), std::string("- removed feature"),
+          std::string("\xED known bug"), std::string("* bug fix")})
         EXPECT_NE(key.find(entry), std::string::npos) << entry;
 }
 
 // ----- the run -----
 
-TEST(HistoryRun, EndsWithItsScreenAtTheStartUpPaletteAndTheCursorOnRow25)
-{
+TEST(HistoryRun, EndsWithItsScreenAtTheStartUpPaletteAndTheCursorOnRow25) {
     const Palette odd = Odd_Palette();
     for (const Palette* palette : {static_cast<const Palette*>(nullptr), &odd}) {
         SCOPED_TRACE(palette ? "odd palette" : "mode-3 palette");
@@ -161,8 +153,7 @@ TEST(HistoryRun, EndsWithItsScreenAtTheStartUpPaletteAndTheCursorOnRow25)
 // The last frame is drawn in the BIOS font of a 9-dot mode: the letters
 // and digits redrawn for 9-dot cells ('V', 'W', 'Z', 'T', '0', ...) show
 // their alternate shapes, every other cell the 8x16 glyph.
-TEST(HistoryRun, TheLastFrameShowsTheNineDotAlternates)
-{
+TEST(HistoryRun, TheLastFrameShowsTheNineDotAlternates) {
     HistoryRunRecord run;
     run.Go();
     // A frame in the cursor's off phase: every cell is its glyph alone.
@@ -193,8 +184,7 @@ TEST(HistoryRun, TheLastFrameShowsTheNineDotAlternates)
     for (char c : std::string("VWZT0")) EXPECT_NE(alternate_codes.find(c), std::string::npos) << c;
 }
 
-TEST(HistoryRun, TheScreenChangesOnlyWhileTheScreenIsBlack)
-{
+TEST(HistoryRun, TheScreenChangesOnlyWhileTheScreenIsBlack) {
     HistoryRunRecord run;
     run.Go();
     const auto& writes = run.front_end.Palette_Writes();
@@ -211,8 +201,7 @@ TEST(HistoryRun, TheScreenChangesOnlyWhileTheScreenIsBlack)
     EXPECT_NE(run.front_end.Screen_At(0).cells, HistoryScreen);
 }
 
-TEST(HistoryRun, AKeyDuringTheFadeInEndsItAfterThatStepAndStaysWaiting)
-{
+TEST(HistoryRun, AKeyDuringTheFadeInEndsItAfterThatStepAndStaysWaiting) {
     // Fade-in steps start at 315, 320, 325 ms; the key comes in the third.
     HistoryRunRecord run;
     run.front_end.Key_At(327, "q");
@@ -227,8 +216,7 @@ TEST(HistoryRun, AKeyDuringTheFadeInEndsItAfterThatStepAndStaysWaiting)
     EXPECT_EQ(run.key_at_end, 'q');
 }
 
-TEST(HistoryRun, AKeyBeforeTheFadeOutStopsTheFadeInAfterItsFirstStep)
-{
+TEST(HistoryRun, AKeyBeforeTheFadeOutStopsTheFadeInAfterItsFirstStep) {
     HistoryRunRecord run;
     run.front_end.Key_At(0, "Enter");
     run.Go();

@@ -51,10 +51,12 @@ TEST(SetMenuDefaults, ColoursFollowTheDisplayAndOnlyItemOneIsEmptied) {
         m.MenuKeyHook = nullptr;
         platform::MachineConfig config;
         config.initial_mode = c.mode;
-        fe.Run([&] {
-            screen::Video_Start_Up();
-            Set_Menu_Defaults(m);
-        }, config);
+        fe.Run(
+            [&] {
+                screen::Video_Start_Up();
+                Set_Menu_Defaults(m);
+            },
+            config);
         EXPECT_TRUE(m.Title.Empty());
         EXPECT_TRUE(m.Subtitle.Empty());
         EXPECT_TRUE(m.Items[1].Empty());
@@ -86,9 +88,9 @@ TEST(MainMenu, DrawsTheAreaTheItemsTheBarAndTheHotLetters) {
     ASSERT_TRUE(r.returned);
     const ScreenSnapshot& s = r.screen;
     const char* texts[] = {
-        "CODER    - Apply as a NyXoR Coder",      "COURiER  - Apply as a VoRTaNiX Courier",
-        "MEMBER   - Apply as a GRiMaLD Member",   "PAY SiTE - Apply to ZOR as a Pay Site",
-        "DiSTRO   - Apply to ZOR as a Distro",    "HQ BOARD - Apply to ZOR as a HQ Board",
+        "CODER    - Apply as a NyXoR Coder",    "COURiER  - Apply as a VoRTaNiX Courier",
+        "MEMBER   - Apply as a GRiMaLD Member", "PAY SiTE - Apply to ZOR as a Pay Site",
+        "DiSTRO   - Apply to ZOR as a Distro",  "HQ BOARD - Apply to ZOR as a HQ Board",
     };
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -168,40 +170,44 @@ void Run_Key_Cases(const BarMenu& menu, const std::vector<KeyCase>& cases) {
 
 TEST(MainMenuKeys, MoveWrapChooseAndIgnore) {
     Run_Key_Cases(Main_Menu(), {
-        {"Enter chooses the item under the bar", 4, {"Enter"}, 4, 1, 0},
-        {"the left button chooses too", 3, {"left button"}, 3, 1, 0},
-        {"Up on item 1 wraps to 6", 1, {"Up", "Enter"}, 6, 2, 0},
-        {"Up on item 4", 4, {"Up", "Enter"}, 3, 2, 0},
-        {"Down on item 6 wraps to 1", 6, {"Down", "Enter"}, 1, 2, 0},
-        {"Down on item 2", 2, {"Down", "Down", "Enter"}, 4, 3, 0},
-        {"Right on item 6 goes to 1", 6, {"Right", "Enter"}, 1, 2, 0},
-        {"Space on item 6 goes to 1", 6, {"Space", "Enter"}, 1, 2, 0},
-        {"Space on item 2", 2, {"Space", "Enter"}, 3, 2, 0},
-        {"Left on item 1 goes to 6", 1, {"Left", "Enter"}, 6, 2, 0},
-        {"Home", 5, {"Home", "Enter"}, 1, 2, 0},
-        {"End", 2, {"End", "Enter"}, 6, 2, 0},
-        {"Esc moves to HQ BOARD and the menu stays", 2, {"Esc", "Enter"}, 6, 2, 0},
-        {"the right button likewise", 1, {"right button", "Enter"}, 6, 2, 0},
-        {"c on item 1 chooses item 1", 1, {"c"}, 1, 1, 0},
-        {"C on item 2 chooses item 2", 2, {"C"}, 2, 1, 0},
-        {"c on item 3 wraps round to item 1", 3, {"c"}, 1, 1, 0},
-        {"C on item 6 wraps round to item 1", 6, {"C"}, 1, 1, 0},
-        {"m chooses MEMBER", 1, {"m"}, 3, 1, 0},
-        {"p chooses PAY SiTE", 5, {"p"}, 4, 1, 0},
-        {"D chooses DiSTRO", 1, {"D"}, 5, 1, 0},
-        {"h chooses HQ BOARD", 1, {"h"}, 6, 1, 0},
-        {"x is no item's letter", 2, {"x", "Enter"}, 2, 2, 0},
-        {"i is not the first capital of DiSTRO", 2, {"i", "Enter"}, 2, 2, 0},
-        {"PgDn, PgUp and Tab do nothing", 3, {"PgDn", "PgUp", "Tab", "Enter"}, 3, 4, 0},
-        {"F3 and digits do nothing", 1, {"F3", "3", "Enter"}, 1, 3, 0},
-        {"mouse down on item 6 does not wrap", 6, {"mouse down", "Enter"}, 6, 2, 0},
-        {"mouse down on item 1", 1, {"mouse down", "mouse down", "Enter"}, 3, 3, 0},
-        {"mouse up on item 1 does not wrap", 1, {"mouse up", "Enter"}, 1, 2, 0},
-        {"mouse up on item 3", 3, {"mouse up", "Enter"}, 2, 2, 0},
-        {"mouse left moves up to item 1 and no further", 3,
-         {"mouse left", "mouse left", "mouse left", "Enter"}, 1, 4, 0},
-        {"mouse right does nothing", 3, {"mouse right", "Enter"}, 3, 2, 0},
-    });
+                                   {"Enter chooses the item under the bar", 4, {"Enter"}, 4, 1, 0},
+                                   {"the left button chooses too", 3, {"left button"}, 3, 1, 0},
+                                   {"Up on item 1 wraps to 6", 1, {"Up", "Enter"}, 6, 2, 0},
+                                   {"Up on item 4", 4, {"Up", "Enter"}, 3, 2, 0},
+                                   {"Down on item 6 wraps to 1", 6, {"Down", "Enter"}, 1, 2, 0},
+                                   {"Down on item 2", 2, {"Down", "Down", "Enter"}, 4, 3, 0},
+                                   {"Right on item 6 goes to 1", 6, {"Right", "Enter"}, 1, 2, 0},
+                                   {"Space on item 6 goes to 1", 6, {"Space", "Enter"}, 1, 2, 0},
+                                   {"Space on item 2", 2, {"Space", "Enter"}, 3, 2, 0},
+                                   {"Left on item 1 goes to 6", 1, {"Left", "Enter"}, 6, 2, 0},
+                                   {"Home", 5, {"Home", "Enter"}, 1, 2, 0},
+                                   {"End", 2, {"End", "Enter"}, 6, 2, 0},
+                                   {"Esc moves to HQ BOARD and the menu stays", 2, {"Esc", "Enter"}, 6, 2, 0},
+                                   {"the right button likewise", 1, {"right button", "Enter"}, 6, 2, 0},
+                                   {"c on item 1 chooses item 1", 1, {"c"}, 1, 1, 0},
+                                   {"C on item 2 chooses item 2", 2, {"C"}, 2, 1, 0},
+                                   {"c on item 3 wraps round to item 1", 3, {"c"}, 1, 1, 0},
+                                   {"C on item 6 wraps round to item 1", 6, {"C"}, 1, 1, 0},
+                                   {"m chooses MEMBER", 1, {"m"}, 3, 1, 0},
+                                   {"p chooses PAY SiTE", 5, {"p"}, 4, 1, 0},
+                                   {"D chooses DiSTRO", 1, {"D"}, 5, 1, 0},
+                                   {"h chooses HQ BOARD", 1, {"h"}, 6, 1, 0},
+                                   {"x is no item's letter", 2, {"x", "Enter"}, 2, 2, 0},
+                                   {"i is not the first capital of DiSTRO", 2, {"i", "Enter"}, 2, 2, 0},
+                                   {"PgDn, PgUp and Tab do nothing", 3, {"PgDn", "PgUp", "Tab", "Enter"}, 3, 4, 0},
+                                   {"F3 and digits do nothing", 1, {"F3", "3", "Enter"}, 1, 3, 0},
+                                   {"mouse down on item 6 does not wrap", 6, {"mouse down", "Enter"}, 6, 2, 0},
+                                   {"mouse down on item 1", 1, {"mouse down", "mouse down", "Enter"}, 3, 3, 0},
+                                   {"mouse up on item 1 does not wrap", 1, {"mouse up", "Enter"}, 1, 2, 0},
+                                   {"mouse up on item 3", 3, {"mouse up", "Enter"}, 2, 2, 0},
+                                   {"mouse left moves up to item 1 and no further",
+                                    3,
+                                    {"mouse left", "mouse left", "mouse left", "Enter"},
+                                    1,
+                                    4,
+                                    0},
+                                   {"mouse right does nothing", 3, {"mouse right", "Enter"}, 3, 2, 0},
+                               });
 }
 
 TEST(MainMenuKeys, TheHookSeesEveryKeyAsTypedWithTheItemUnderTheBar) {
@@ -239,32 +245,32 @@ BarMenu Grid() {
 
 TEST(GridKeys, ColumnsWrapForTheKeysAndNotForTheMouse) {
     Run_Key_Cases(Grid(), {
-        {"Down to the next row", 1, {"Down", "Down", "Enter"}, 7, 3, 0},
-        {"Down from the last row to the top of the next column", 7, {"Down", "Enter"}, 2, 2, 0},
-        {"Down from a short column to the top of the next", 8, {"Down", "Enter"}, 3, 2, 0},
-        {"Down from the last column to the first", 6, {"Down", "Enter"}, 1, 2, 0},
-        {"Up to the row above", 8, {"Up", "Enter"}, 5, 2, 0},
-        {"Up from the top to the bottom of the previous column", 2, {"Up", "Enter"}, 7, 2, 0},
-        {"Up from the first item to the bottom of the last column", 1, {"Up", "Enter"}, 6, 2, 0},
-        {"Up from the third item to the bottom of a long column", 3, {"Up", "Enter"}, 8, 2, 0},
-        {"Right runs on to the next row", 3, {"Right", "Enter"}, 4, 2, 0},
-        {"Right after the last item", 8, {"Right", "Enter"}, 1, 2, 0},
-        {"Left before the first item", 1, {"Left", "Enter"}, 8, 2, 0},
-        {"mouse right in a row", 1, {"mouse right", "Enter"}, 2, 2, 0},
-        {"mouse right at the end of a row", 3, {"mouse right", "Enter"}, 3, 2, 0},
-        {"mouse right on the last item", 8, {"mouse right", "Enter"}, 8, 2, 0},
-        {"mouse left in a row", 5, {"mouse left", "Enter"}, 4, 2, 0},
-        {"mouse left at the start of a row", 4, {"mouse left", "Enter"}, 4, 2, 0},
-        {"mouse down", 5, {"mouse down", "Enter"}, 8, 2, 0},
-        {"mouse down below the last row", 6, {"mouse down", "Enter"}, 6, 2, 0},
-        {"mouse up", 5, {"mouse up", "Enter"}, 2, 2, 0},
-        {"mouse up above the first row", 2, {"mouse up", "Enter"}, 2, 2, 0},
-        {"a digit label chooses", 1, {"5"}, 5, 1, 0},
-        {"a digit past the items does nothing", 1, {"9", "0", "Enter"}, 1, 3, 0},
-        {"letters and F-keys do nothing", 2, {"a", "F1", "Enter"}, 2, 3, 0},
-        {"Esc ends the menu", 4, {"Esc"}, 4, 1, 1},
-        {"the right button ends it too", 6, {"right button"}, 6, 1, 1},
-    });
+                              {"Down to the next row", 1, {"Down", "Down", "Enter"}, 7, 3, 0},
+                              {"Down from the last row to the top of the next column", 7, {"Down", "Enter"}, 2, 2, 0},
+                              {"Down from a short column to the top of the next", 8, {"Down", "Enter"}, 3, 2, 0},
+                              {"Down from the last column to the first", 6, {"Down", "Enter"}, 1, 2, 0},
+                              {"Up to the row above", 8, {"Up", "Enter"}, 5, 2, 0},
+                              {"Up from the top to the bottom of the previous column", 2, {"Up", "Enter"}, 7, 2, 0},
+                              {"Up from the first item to the bottom of the last column", 1, {"Up", "Enter"}, 6, 2, 0},
+                              {"Up from the third item to the bottom of a long column", 3, {"Up", "Enter"}, 8, 2, 0},
+                              {"Right runs on to the next row", 3, {"Right", "Enter"}, 4, 2, 0},
+                              {"Right after the last item", 8, {"Right", "Enter"}, 1, 2, 0},
+                              {"Left before the first item", 1, {"Left", "Enter"}, 8, 2, 0},
+                              {"mouse right in a row", 1, {"mouse right", "Enter"}, 2, 2, 0},
+                              {"mouse right at the end of a row", 3, {"mouse right", "Enter"}, 3, 2, 0},
+                              {"mouse right on the last item", 8, {"mouse right", "Enter"}, 8, 2, 0},
+                              {"mouse left in a row", 5, {"mouse left", "Enter"}, 4, 2, 0},
+                              {"mouse left at the start of a row", 4, {"mouse left", "Enter"}, 4, 2, 0},
+                              {"mouse down", 5, {"mouse down", "Enter"}, 8, 2, 0},
+                              {"mouse down below the last row", 6, {"mouse down", "Enter"}, 6, 2, 0},
+                              {"mouse up", 5, {"mouse up", "Enter"}, 2, 2, 0},
+                              {"mouse up above the first row", 2, {"mouse up", "Enter"}, 2, 2, 0},
+                              {"a digit label chooses", 1, {"5"}, 5, 1, 0},
+                              {"a digit past the items does nothing", 1, {"9", "0", "Enter"}, 1, 3, 0},
+                              {"letters and F-keys do nothing", 2, {"a", "F1", "Enter"}, 2, 3, 0},
+                              {"Esc ends the menu", 4, {"Esc"}, 4, 1, 1},
+                              {"the right button ends it too", 6, {"right button"}, 6, 1, 1},
+                          });
 }
 
 TEST(GridKeys, OneShortRowWrapsToItsOwnEnds) {
@@ -273,11 +279,11 @@ TEST(GridKeys, OneShortRowWrapsToItsOwnEnds) {
     BarMenu m = Numbered_Menu(2);
     m.Columns = 3;
     Run_Key_Cases(m, {
-        {"Down on item 1", 1, {"Down", "Enter"}, 2, 2, 0},
-        {"Down on item 2", 2, {"Down", "Enter"}, 1, 2, 0},
-        {"Up on item 1", 1, {"Up", "Enter"}, 2, 2, 0},
-        {"Up on item 2", 2, {"Up", "Enter"}, 1, 2, 0},
-    });
+                         {"Down on item 1", 1, {"Down", "Enter"}, 2, 2, 0},
+                         {"Down on item 2", 2, {"Down", "Enter"}, 1, 2, 0},
+                         {"Up on item 1", 1, {"Up", "Enter"}, 2, 2, 0},
+                         {"Up on item 2", 2, {"Up", "Enter"}, 1, 2, 0},
+                     });
 }
 
 // ----- labels and their keys -----
@@ -291,9 +297,14 @@ TEST(Labels, StylesAndTheirKeys) {
         std::vector<KeyCase> keys;
     };
     const std::vector<Case> cases = {
-        {"number labels", 3, 1, {"1 Item 1", "2 Item 2", "3 Item 3"},
+        {"number labels",
+         3,
+         1,
+         {"1 Item 1", "2 Item 2", "3 Item 3"},
          {{"a digit chooses", 1, {"3"}, 3, 1, 0}, {"F-keys do nothing", 1, {"F2", "Enter"}, 1, 2, 0}}},
-        {"ten items with number labels get F-key labels", 10, 1,
+        {"ten items with number labels get F-key labels",
+         10,
+         1,
          {"F1  Item 1", "F2  Item 2", "F3  Item 3", "F4  Item 4", "F5  Item 5", "F6  Item 6", "F7  Item 7",
           "F8  Item 8", "F9  Item 9", "F10 Item 10"},
          {{"F1", 5, {"F1"}, 1, 1, 0},
@@ -301,27 +312,35 @@ TEST(Labels, StylesAndTheirKeys) {
           {"digit 9", 1, {"9"}, 9, 1, 0},
           {"digit 0 is no item", 4, {"0", "Enter"}, 4, 2, 0},
           {"F11 is no item", 4, {"F11", "Enter"}, 4, 2, 0}}},
-        {"F-key labels below ten", 3, 3, {"F1 Item 1", "F2 Item 2", "F3 Item 3"},
+        {"F-key labels below ten",
+         3,
+         3,
+         {"F1 Item 1", "F2 Item 2", "F3 Item 3"},
          {{"F-key past the items does nothing", 1, {"F4", "Enter"}, 1, 2, 0},
           {"F2", 1, {"F2"}, 2, 1, 0},
           {"digit", 1, {"3"}, 3, 1, 0}}},
-        {"twelve items get letter labels", 12, 1,
-         {"A Item 1", "B Item 2", "C Item 3", "D Item 4", "E Item 5", "F Item 6", "G Item 7", "H Item 8",
-          "I Item 9", "J Item 10", "K Item 11", "L Item 12"},
+        {"twelve items get letter labels",
+         12,
+         1,
+         {"A Item 1", "B Item 2", "C Item 3", "D Item 4", "E Item 5", "F Item 6", "G Item 7", "H Item 8", "I Item 9",
+          "J Item 10", "K Item 11", "L Item 12"},
          {{"a small letter chooses", 1, {"l"}, 12, 1, 0},
           {"a capital chooses", 12, {"B"}, 2, 1, 0},
           {"a letter past the items does nothing", 3, {"m", "Enter"}, 3, 2, 0},
           {"digits and F-keys do nothing", 3, {"1", "F1", "Enter"}, 3, 3, 0}}},
-        {"F-key labels with twelve items become letters", 12, 3, {"A Item 1", "B Item 2"},
+        {"F-key labels with twelve items become letters",
+         12,
+         3,
+         {"A Item 1", "B Item 2"},
          {{"letter", 1, {"c"}, 3, 1, 0}}},
-        {"no labels", 3, 0, {"Item 1", "Item 2", "Item 3"},
-         {{"no hot keys", 1, {"2", "b", "I", "Enter"}, 1, 4, 0}}},
-        {"an unknown style is no labels", 3, 9, {"Item 1", "Item 2", "Item 3"},
+        {"no labels", 3, 0, {"Item 1", "Item 2", "Item 3"}, {{"no hot keys", 1, {"2", "b", "I", "Enter"}, 1, 4, 0}}},
+        {"an unknown style is no labels",
+         3,
+         9,
+         {"Item 1", "Item 2", "Item 3"},
          {{"no hot keys", 1, {"2", "b", "F1", "Enter"}, 1, 4, 0}}},
-        {"27 items: no labels", 27, 2, {"Item 1", "Item 2"},
-         {{"no hot keys", 1, {"a", "1", "Enter"}, 1, 3, 0}}},
-        {"27 items: no capital hot keys", 27, 4, {"Item 1", "Item 2"},
-         {{"no hot keys", 2, {"I", "Enter"}, 2, 2, 0}}},
+        {"27 items: no labels", 27, 2, {"Item 1", "Item 2"}, {{"no hot keys", 1, {"a", "1", "Enter"}, 1, 3, 0}}},
+        {"27 items: no capital hot keys", 27, 4, {"Item 1", "Item 2"}, {{"no hot keys", 2, {"I", "Enter"}, 2, 2, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,7 +457,7 @@ Found Find(const ScreenSnapshot& s, const std::string& text) {
 TEST(Layout, ColumnsFitTheUsableWidth) {
     struct Case {
         const char* what;
-        int width;          // of every item text
+        int width;  // of every item text
         int margin;
         int columns_asked;
         int columns_shown;
@@ -539,9 +558,9 @@ TEST(Layout, FrameStyleFiveRuleOnlyUnderHeadings) {
         const char* what;
         const char* title;
         const char* subtitle;
-        int rule_row;       // 0: none, relative to Top
-        int subtitle_row;   // relative to Top
-        int first_item_row; // relative to Top
+        int rule_row;        // 0: none, relative to Top
+        int subtitle_row;    // relative to Top
+        int first_item_row;  // relative to Top
     };
     const Case cases[] = {
         {"no headings: no rule, the items under the top line", "", "", 0, 0, 1},
@@ -650,7 +669,9 @@ TEST(Layout, AHugeMarginLeavesRoomForTheItems) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.choice, 1);
     // One character of each item is left.
-    Found f = Find(r.screen, "\x10" "1");
+    Found f = Find(r.screen,
+                   "\x10"
+                   "1");
     EXPECT_NE(f.x, 0);
 }
 

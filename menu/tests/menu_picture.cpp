@@ -18,8 +18,7 @@ namespace {
 
 // A quiet backdrop: a light shade in dark grey, a title line on cyan.
 void Draw_Backdrop() {
-    for (int y = 2; y <= 24; ++y)
-        screen::Put_Coloured_Text(1, std::uint8_t(y), 8, 0, screen::Repeat_Char(80, 0xB0));
+    for (int y = 2; y <= 24; ++y) screen::Put_Coloured_Text(1, std::uint8_t(y), 8, 0, screen::Repeat_Char(80, 0xB0));
     screen::Blank_Area(1, 1, 80, 1, 0, 3);
     screen::Put_Centred_Text(1, 80, 1, 15, 3, "The bar menu");
     screen::Blank_Area(1, 25, 80, 25, 0, 3);
@@ -45,8 +44,8 @@ int main(int argc, char** argv) {
         menu::Set_Menu_Defaults(m);
         m.Title = "APPLICATION DESK";
         m.Subtitle = "pick the kind of application";
-        const char* items[] = {"Coder",   "Courier",    "Member",   "Pay site", "Distro site", "HQ board",
-                               "Graphics", "Musician",  "Trainer",  "Supplier", "Translator",  "Tester"};
+        const char* items[] = {"Coder",    "Courier",  "Member",  "Pay site", "Distro site", "HQ board",
+                               "Graphics", "Musician", "Trainer", "Supplier", "Translator",  "Tester"};
         for (int i = 0; i < 12; ++i) m.Items[std::int16_t(i + 1)] = items[i];
         m.ItemCount = 12;
         m.Columns = 3;

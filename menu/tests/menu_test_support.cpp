@@ -27,9 +27,9 @@ BarMenu Main_Menu() {
     BarMenu m;
     Set_Menu_Defaults(m);
     const char* texts[] = {
-        "CODER    - Apply as a NyXoR Coder",      "COURiER  - Apply as a VoRTaNiX Courier",
-        "MEMBER   - Apply as a GRiMaLD Member",   "PAY SiTE - Apply to ZOR as a Pay Site",
-        "DiSTRO   - Apply to ZOR as a Distro",    "HQ BOARD - Apply to ZOR as a HQ Board",
+        "CODER    - Apply as a NyXoR Coder",    "COURiER  - Apply as a VoRTaNiX Courier",
+        "MEMBER   - Apply as a GRiMaLD Member", "PAY SiTE - Apply to ZOR as a Pay Site",
+        "DiSTRO   - Apply to ZOR as a Distro",  "HQ BOARD - Apply to ZOR as a HQ Board",
     };
     for (int i = 0; i < 6; ++i) m.Items[std::int16_t(i + 1)] = texts[i];
     m.ItemCount = 6;
@@ -115,8 +115,7 @@ MenuOutcome Run_Menu(HeadlessFrontEnd& fe, const BarMenu& menu, std::int16_t cho
     return outcome;
 }
 
-MenuOutcome Run_Menu(const BarMenu& menu, std::int16_t choice, const std::vector<std::string>& steps,
-                     bool in_window) {
+MenuOutcome Run_Menu(const BarMenu& menu, std::int16_t choice, const std::vector<std::string>& steps, bool in_window) {
     HeadlessFrontEnd fe = Front_End();
     Script(fe, steps);
     return Run_Menu(fe, menu, choice, in_window);

@@ -28,7 +28,7 @@ struct MenuOutcome {
     bool returned = false;  // Run_Bar_Menu came back (false: the script ran out first)
     std::int16_t choice = -1;
     std::int16_t exit_code = -1;
-    int keys_read = 0;  // calls of the menu's key hook
+    int keys_read = 0;                   // calls of the menu's key hook
     std::vector<std::int16_t> currents;  // the item under the bar at each call
     std::vector<KeyCode> keys;           // the key the hook was given at each call
     platform::ScreenSnapshot screen;     // the screen when the run ended
@@ -41,8 +41,8 @@ struct MenuOutcome {
 // screen with a pattern when Patterned, runs Before (if any), then the menu
 // with a recording key hook (unless the record has a hook of its own, which
 // then runs and records nothing).
-MenuOutcome Run_Menu(platform::HeadlessFrontEnd& fe, const BarMenu& menu, std::int16_t choice,
-                     bool in_window = false, bool patterned = false, const std::function<void()>& before = {});
+MenuOutcome Run_Menu(platform::HeadlessFrontEnd& fe, const BarMenu& menu, std::int16_t choice, bool in_window = false,
+                     bool patterned = false, const std::function<void()>& before = {});
 
 // The same with a fresh front end and Steps as its script.
 MenuOutcome Run_Menu(const BarMenu& menu, std::int16_t choice, const std::vector<std::string>& steps,

@@ -43,7 +43,8 @@ void Machine::Int_16(InterruptRegisters& r) {
         case 0x02:
             r.Set_AL(Read_Byte(BdaShiftFlags));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -138,9 +138,15 @@ void Machine::Int_10(InterruptRegisters& r) {
     bool vga = config_.adapter == AdapterKind::Vga;
     bool ega_or_vga = vga || config_.adapter == AdapterKind::Ega;
     switch (r.AH()) {
-        case 0x00: Set_Video_Mode(r.AL()); break;
-        case 0x01: Set_Cursor_Shape(r.CX); break;
-        case 0x02: Set_Cursor_Position(r.BH(), r.DH(), r.DL()); break;
+        case 0x00:
+            Set_Video_Mode(r.AL());
+            break;
+        case 0x01:
+            Set_Cursor_Shape(r.CX);
+            break;
+        case 0x02:
+            Set_Cursor_Position(r.BH(), r.DH(), r.DL());
+            break;
         case 0x03: {
             std::uint8_t page = r.BH() & 7;
             r.Set_DL(Read_Byte(BdaCursorPositions + page * 2));
@@ -148,9 +154,15 @@ void Machine::Int_10(InterruptRegisters& r) {
             r.CX = Read_Word(BdaCursorShape);
             break;
         }
-        case 0x05: Write_Byte(BdaActivePage, r.AL() & 7); break;
-        case 0x06: Scroll_Window(r, true); break;
-        case 0x07: Scroll_Window(r, false); break;
+        case 0x05:
+            Write_Byte(BdaActivePage, r.AL() & 7);
+            break;
+        case 0x06:
+            Scroll_Window(r, true);
+            break;
+        case 0x07:
+            Scroll_Window(r, false);
+            break;
         case 0x08: {
             std::uint8_t page = r.BH() & 7;
             int column = Read_Byte(BdaCursorPositions + page * 2), row = Read_Byte(BdaCursorPositions + page * 2 + 1);
@@ -216,7 +228,8 @@ void Machine::Int_10(InterruptRegisters& r) {
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             break;
         case 0x12:
@@ -242,7 +255,8 @@ void Machine::Int_10(InterruptRegisters& r) {
                 r.BX = 0x000D;  // 64-byte blocks needed for all states
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -37,8 +37,12 @@ public:
     void Write_Word(std::uint32_t linear, std::uint16_t value);
     std::uint8_t Peek(std::uint16_t segment, std::uint16_t offset) const { return Read_Byte(Linear(segment, offset)); }
     void Poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t v) { Write_Byte(Linear(segment, offset), v); }
-    std::uint16_t Peek_Word(std::uint16_t segment, std::uint16_t offset) const { return Read_Word(Linear(segment, offset)); }
-    void Poke_Word(std::uint16_t segment, std::uint16_t offset, std::uint16_t v) { Write_Word(Linear(segment, offset), v); }
+    std::uint16_t Peek_Word(std::uint16_t segment, std::uint16_t offset) const {
+        return Read_Word(Linear(segment, offset));
+    }
+    void Poke_Word(std::uint16_t segment, std::uint16_t offset, std::uint16_t v) {
+        Write_Word(Linear(segment, offset), v);
+    }
 
     // ----- the BIOS data area -----
     std::uint8_t Video_Mode() const { return Read_Byte(0x449); }

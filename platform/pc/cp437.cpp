@@ -60,17 +60,16 @@ namespace {
 // Code points that also read as a code: they are what people (and some PC
 // fonts) use for the same glyph.
 constexpr std::pair<char32_t, std::uint8_t> kLookAlikes[] = {
-    {0x0000, 0x00},                  // NUL itself
-    {0x03B2, 0xE1},                  // Greek beta for sharp s
-    {0x03BC, 0xE6},                  // Greek mu for the micro sign
-    {0x2126, 0xEA},                  // Ohm sign
-    {0x2211, 0xE4},                  // n-ary summation
-    {0x2205, 0xED},                  // empty set
-    {0x03D5, 0xED},                  // phi symbol
-    {0x2208, 0xEE},                  // element of
-    {0x03F5, 0xEE},                  // lunate epsilon
-    {0x0251, 0xE0}, {0x1D26, 0xE2}, {0x1D28, 0xE3}, {0x01A1, 0xE5},
-    {0x1D1B, 0xE7}, {0x0278, 0xE8}, {0x03F4, 0xE9},
+    {0x0000, 0x00},  // NUL itself
+    {0x03B2, 0xE1},  // Greek beta for sharp s
+    {0x03BC, 0xE6},  // Greek mu for the micro sign
+    {0x2126, 0xEA},  // Ohm sign
+    {0x2211, 0xE4},  // n-ary summation
+    {0x2205, 0xED},  // empty set
+    {0x03D5, 0xED},  // phi symbol
+    {0x2208, 0xEE},  // element of
+    {0x03F5, 0xEE},  // lunate epsilon
+    {0x0251, 0xE0}, {0x1D26, 0xE2}, {0x1D28, 0xE3}, {0x01A1, 0xE5}, {0x1D1B, 0xE7}, {0x0278, 0xE8}, {0x03F4, 0xE9},
 };
 
 constexpr std::size_t kReverseSize = 255 + std::size(kLookAlikes);
@@ -78,19 +77,18 @@ constexpr std::size_t kReverseSize = 255 + std::size(kLookAlikes);
 // Sorted (code point, code) pairs; code 00h is left out because its blank
 // glyph is the space, which reads back as 20h.
 constexpr auto kReverse = [] {
-  std::array<std::pair<char32_t, std::uint8_t>, kReverseSize> table{};
-  std::size_t n = 0;
-  for (int code = 1; code < 256; ++code) {
-    table[n++] = {kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
-  }
-  for (const auto& pair : kLookAlikes) table[n++] = pair;
-  std::sort(table.begin(), table.end());
-  return table;
+    std::array<std::pair<char32_t, std::uint8_t>, kReverseSize> table{};
+    std::size_t n = 0;
+    for (int code = 1; code < 256; ++code) {
+        table[n++] = {kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
+    }
+    for (const auto& pair : kLookAlikes) table[n++] = pair;
+    std::sort(table.begin(), table.end());
+    return table;
 }();
 
 static_assert(std::adjacent_find(kReverse.begin(), kReverse.end(),
-                                 [](const auto& a, const auto& b) { return a.first == b.first; }) ==
-                  kReverse.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }) == kReverse.end(),
               "each code point reads back as one code");
 
 // The same as a table by code point, for a lookup in one step: every code
@@ -99,17 +97,17 @@ constexpr char32_t kDirectSize = 0x2680;
 constexpr std::uint16_t kNoCode = 0x100;
 static_assert(kReverse.back().first < kDirectSize, "the direct table holds every code point");
 constexpr auto kDirect = [] {
-  std::array<std::uint16_t, kDirectSize> table{};
-  for (auto& code : table) code = kNoCode;
-  for (const auto& [code_point, code] : kReverse) table[code_point] = code;
-  return table;
+    std::array<std::uint16_t, kDirectSize> table{};
+    for (auto& code : table) code = kNoCode;
+    for (const auto& [code_point, code] : kReverse) table[code_point] = code;
+    return table;
 }();
 
 }  // namespace
 
 std::optional<std::uint8_t> Unicode_To_Cp437(char32_t code_point) {
-  if (code_point >= kDirectSize || kDirect[code_point] == kNoCode) return std::nullopt;
-  return static_cast<std::uint8_t>(kDirect[code_point]);
+    if (code_point >= kDirectSize || kDirect[code_point] == kNoCode) return std::nullopt;
+    return static_cast<std::uint8_t>(kDirect[code_point]);
 }
 
 }  // namespace platform::text

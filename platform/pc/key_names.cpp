@@ -13,12 +13,23 @@ struct NamedKey {
     std::uint16_t usage;
 };
 constexpr std::array<NamedKey, 17> kNamedKeys = {{
-    {"Esc", usage::Escape}, {"Backspace", usage::Backspace}, {"Tab", usage::Tab},
-    {"Enter", usage::Enter}, {"Space", usage::Space},        {"Home", usage::Home},
-    {"Up", usage::Up},       {"PgUp", usage::PageUp},        {"Left", usage::Left},
-    {"Right", usage::Right}, {"End", usage::End},            {"Down", usage::Down},
-    {"PgDn", usage::PageDown}, {"Ins", usage::Insert},       {"Del", usage::Delete},
-    {"Insert", usage::Insert}, {"Delete", usage::Delete},
+    {"Esc", usage::Escape},
+    {"Backspace", usage::Backspace},
+    {"Tab", usage::Tab},
+    {"Enter", usage::Enter},
+    {"Space", usage::Space},
+    {"Home", usage::Home},
+    {"Up", usage::Up},
+    {"PgUp", usage::PageUp},
+    {"Left", usage::Left},
+    {"Right", usage::Right},
+    {"End", usage::End},
+    {"Down", usage::Down},
+    {"PgDn", usage::PageDown},
+    {"Ins", usage::Insert},
+    {"Del", usage::Delete},
+    {"Insert", usage::Insert},
+    {"Delete", usage::Delete},
 }};
 
 std::optional<std::uint16_t> Named_Usage(std::string_view name) {
@@ -41,8 +52,8 @@ bool Is_Letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0
 BiosKey Key_For_Character(std::uint8_t character) {
     // The Ctrl-letters, Esc and the printable characters; other codes come
     // from no key of their own.
-    const bool typed = (character >= 1 && character <= 26) || character == 0x1B ||
-                       (character >= 0x20 && character < 0x7F);
+    const bool typed =
+        (character >= 1 && character <= 26) || character == 0x1B || (character >= 0x20 && character < 0x7F);
     if (const std::optional<KeyTyping> key = typed ? Key_Typing(character) : std::nullopt)
         if (const PhysicalKey* physical = Physical_Key_By_Usage(key->usage)) return {physical->scan, character};
     return {0, character};
@@ -53,9 +64,16 @@ std::optional<BiosKey> Key_By_Name(std::string_view name) {
     if (name == "Ctrl-Break") return BiosKey{0x00, 0x00};
     KeyModifiers m;
     std::string_view rest = name;
-    if (rest.starts_with("Shift-")) { m.shift = true; rest.remove_prefix(6); }
-    else if (rest.starts_with("Ctrl-")) { m.ctrl = true; rest.remove_prefix(5); }
-    else if (rest.starts_with("Alt-")) { m.alt = true; rest.remove_prefix(4); }
+    if (rest.starts_with("Shift-")) {
+        m.shift = true;
+        rest.remove_prefix(6);
+    } else if (rest.starts_with("Ctrl-")) {
+        m.ctrl = true;
+        rest.remove_prefix(5);
+    } else if (rest.starts_with("Alt-")) {
+        m.alt = true;
+        rest.remove_prefix(4);
+    }
     if (const std::optional<std::uint16_t> key = Named_Usage(rest)) return Bios_Key_For(*key, m);
     if (rest.size() != 1) return std::nullopt;
     const char c = rest[0];

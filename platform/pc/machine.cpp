@@ -72,10 +72,17 @@ void Machine::Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) {
     // Flags is output only: what the caller left there does not come back.
     regs.Flags = interrupts_enabled_ ? InterruptRegisters::InterruptFlag : 0;
     switch (number) {
-        case 0x10: Int_10(regs); break;
-        case 0x16: Int_16(regs); break;
-        case 0x33: Int_33(regs); break;
-        default: break;
+        case 0x10:
+            Int_10(regs);
+            break;
+        case 0x16:
+            Int_16(regs);
+            break;
+        case 0x33:
+            Int_33(regs);
+            break;
+        default:
+            break;
     }
 }
 

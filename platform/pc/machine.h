@@ -83,7 +83,6 @@ public:
     // Changes whenever anything a front end shows may have changed.
     std::uint64_t Screen_Generation() const { return screen_generation_; }
 
-
     // ----- input, fed by the front end -----
     // A key as the BIOS stores it: scan code in the high byte, character in
     // the low byte.  Keys queue on the host side (see HostKeyCapacity) and
@@ -121,7 +120,7 @@ private:
     void Set_Cursor_Shape(std::uint16_t cx);
     void Set_Cursor_Position(std::uint8_t page, std::uint8_t row, std::uint8_t column);
     void Scroll_Window(InterruptRegisters& r, bool up);
-    void Poll_Input();         // front end pump + move host keys into the BIOS buffer
+    void Poll_Input();  // front end pump + move host keys into the BIOS buffer
     std::uint8_t Read_Port(std::uint16_t port);
     std::uint32_t Text_Base() const;
     void Touch() { ++screen_generation_; }

@@ -69,7 +69,8 @@ void MouseDriver::Service(InterruptRegisters& r) {
             presses_[button] = 0;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -29,12 +29,11 @@ struct BiosKey {
 
 // Usages of the keys that have names of their own.
 namespace usage {
-inline constexpr std::uint16_t Enter = 0x28, Escape = 0x29, Backspace = 0x2A, Tab = 0x2B, Space = 0x2C,
-                               Equal = 0x2E, F1 = 0x3A, F11 = 0x44, Insert = 0x49, Home = 0x4A, PageUp = 0x4B,
-                               Delete = 0x4C, End = 0x4D, PageDown = 0x4E, Right = 0x4F, Left = 0x50,
-                               Down = 0x51, Up = 0x52, NumpadDivide = 0x54, NumpadMultiply = 0x55,
-                               NumpadSubtract = 0x56, NumpadAdd = 0x57, NumpadEnter = 0x58, Numpad1 = 0x59,
-                               Numpad5 = 0x5D, Numpad0 = 0x62, NumpadDecimal = 0x63;
+inline constexpr std::uint16_t Enter = 0x28, Escape = 0x29, Backspace = 0x2A, Tab = 0x2B, Space = 0x2C, Equal = 0x2E,
+                               F1 = 0x3A, F11 = 0x44, Insert = 0x49, Home = 0x4A, PageUp = 0x4B, Delete = 0x4C,
+                               End = 0x4D, PageDown = 0x4E, Right = 0x4F, Left = 0x50, Down = 0x51, Up = 0x52,
+                               NumpadDivide = 0x54, NumpadMultiply = 0x55, NumpadSubtract = 0x56, NumpadAdd = 0x57,
+                               NumpadEnter = 0x58, Numpad1 = 0x59, Numpad5 = 0x5D, Numpad0 = 0x62, NumpadDecimal = 0x63;
 // F1 .. F12 by number.
 constexpr std::uint16_t Function_Key(int n) { return std::uint16_t(n <= 10 ? F1 + n - 1 : F11 + n - 11); }
 // The keypad's digit keys by digit.
@@ -46,9 +45,9 @@ struct KeyModifiers {
 };
 
 struct PhysicalKey {
-    std::uint16_t usage = 0;     // USB HID usage (page 7)
-    std::string_view code;       // the browser's KeyboardEvent.code
-    std::uint8_t scan = 0;       // the PC scan code of the key
+    std::uint16_t usage = 0;  // USB HID usage (page 7)
+    std::string_view code;    // the browser's KeyboardEvent.code
+    std::uint8_t scan = 0;    // the PC scan code of the key
 };
 
 // The key that types Character (and whether with Shift or Ctrl) on a US

@@ -30,7 +30,8 @@ std::uint8_t Machine::Read_Port(std::uint16_t port) {
             return config_.adapter == AdapterKind::Cga ? 0xFF : vga_.Read_Status(Now_Us());
         case 0x3DA:
             return config_.adapter == AdapterKind::Monochrome ? 0xFF : vga_.Read_Status(Now_Us());
-        default: return vga_.Port_In(port);
+        default:
+            return vga_.Port_In(port);
     }
 }
 

@@ -19,14 +19,14 @@ struct FrameCell {
     std::uint8_t character = ' ';
     std::uint8_t attribute = 0x07;
     std::uint8_t foreground = 7, background = 0;  // attribute colours 0..15
-    Rgb fg, bg;                                    // through palette and DAC, 8 bits a channel
-    bool blink = false;                            // blinks (attribute bit 7 with blink enabled)
+    Rgb fg, bg;                                   // through palette and DAC, 8 bits a channel
+    bool blink = false;                           // blinks (attribute bit 7 with blink enabled)
     friend bool operator==(const FrameCell&, const FrameCell&) = default;
 };
 
 struct FrameCursor {
     bool visible = false;
-    int column = 0, row = 0;       // 0-based
+    int column = 0, row = 0;           // 0-based
     int start_line = 0, end_line = 0;  // within the cell, clipped to its height
 };
 

@@ -35,13 +35,11 @@ void Draw_Cells(const Vga& vga, const TextFrame& text, std::uint64_t frame, VgaP
             for (int line = 0; line < cell_height; ++line) {
                 const std::uint8_t bits = line < 32 ? vga.Glyph_Row(cell.character, line) : 0;
                 // A cursor line is foreground across the whole cell.
-                const bool cursor_line =
-                    cursor_here && line >= text.cursor.start_line && line <= text.cursor.end_line;
-                std::uint8_t* p = &into.rgb[std::size_t(row * cell_height + line) * stride +
-                                            std::size_t(column * cell_width) * 3];
+                const bool cursor_line = cursor_here && line >= text.cursor.start_line && line <= text.cursor.end_line;
+                std::uint8_t* p =
+                    &into.rgb[std::size_t(row * cell_height + line) * stride + std::size_t(column * cell_width) * 3];
                 for (int dot = 0; dot < cell_width; ++dot, p += 3) {
-                    bool set = cursor_line ||
-                               (dot < 8 ? (bits & (0x80 >> dot)) != 0 : ninth_repeats && (bits & 0x01));
+                    bool set = cursor_line || (dot < 8 ? (bits & (0x80 >> dot)) != 0 : ninth_repeats && (bits & 0x01));
                     const Rgb& c = set ? fg : bg;
                     p[0] = c.r;
                     p[1] = c.g;
@@ -78,8 +76,8 @@ bool Draw_Blinking_Cells(const Vga& vga, std::uint64_t frame, VgaPicture& into, 
         bottom = std::max(bottom, row);
     };
     const FrameCursor& c = frame_text.cursor;
-    const bool cursor_shows = c.visible && c.column >= 0 && c.column < TextFrame::Columns && c.row >= 0 &&
-                              c.row < TextFrame::Rows;
+    const bool cursor_shows =
+        c.visible && c.column >= 0 && c.column < TextFrame::Columns && c.row >= 0 && c.row < TextFrame::Rows;
     if (cursor && cursor_shows) take(c.column, c.row);
     if (text) {
         for (int row = 0; row < TextFrame::Rows; ++row)

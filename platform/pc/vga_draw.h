@@ -50,8 +50,7 @@ struct CellBox {
 // blinking cells (Text), as they look in frame Frame.  Drawn is the
 // rectangle of cells drawn.  False, drawing nothing, when Into is not of the
 // screen's size.
-bool Draw_Blinking_Cells(const Vga& vga, std::uint64_t frame, VgaPicture& into, bool cursor, bool text,
-                         CellBox& drawn);
+bool Draw_Blinking_Cells(const Vga& vga, std::uint64_t frame, VgaPicture& into, bool cursor, bool text, CellBox& drawn);
 
 // Which blink phases the picture of this state depends on: the cursor's
 // when a cursor is drawn, the text's when some cell blinks.  A front end

@@ -60,15 +60,28 @@ void Check_Break() {
 void Put_Character(std::uint8_t ch, int& column, int& row) {
     Bus& m = The_Bus();
     auto next_line = [&] {
-        if (row >= console.window_bottom) Scroll_Window_Up(1);
-        else ++row;
+        if (row >= console.window_bottom)
+            Scroll_Window_Up(1);
+        else
+            ++row;
     };
     switch (ch) {
-        case 7: m.Speaker_On(800); m.Delay_Us(50000); m.Speaker_Off(); return;
-        case 8: if (column > console.window_left) --column; return;
-        case 10: next_line(); return;
-        case 13: column = console.window_left; return;
-        default: break;
+        case 7:
+            m.Speaker_On(800);
+            m.Delay_Us(50000);
+            m.Speaker_Off();
+            return;
+        case 8:
+            if (column > console.window_left) --column;
+            return;
+        case 10:
+            next_line();
+            return;
+        case 13:
+            column = console.window_left;
+            return;
+        default:
+            break;
     }
     m.Write_Word(Text_Base() + std::uint32_t(row * 80 + column) * 2, std::uint16_t((console.attribute << 8) | ch));
     if (++column > console.window_right) {

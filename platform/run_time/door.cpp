@@ -62,9 +62,7 @@ std::vector<std::string> arguments;
 
 }  // namespace
 
-void Set_Arguments(int argc, char** argv) {
-    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
-}
+void Set_Arguments(int argc, char** argv) { arguments.assign(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1)); }
 
 const std::vector<std::string>& Arguments() { return arguments; }
 
@@ -163,8 +161,7 @@ int Door_Replace(const std::string& temporary, const std::string& target) {
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return errno;
-    while (::flock(dir, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(dir, LOCK_EX) != 0 && errno == EINTR) {}
     int result = 0;
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {

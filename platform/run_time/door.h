@@ -21,14 +21,14 @@ const std::vector<std::string>& Arguments();
 struct DropFile {
     enum class Connection { Local = 0, Serial = 1, Telnet = 2 };
     Connection connection = Connection::Local;
-    int handle = -1;            // the telnet socket's descriptor, inherited
-    long speed = 0;             // bits per second
-    std::string board;          // the board's software and version
+    int handle = -1;    // the telnet socket's descriptor, inherited
+    long speed = 0;     // bits per second
+    std::string board;  // the board's software and version
     long user_number = 0;
     std::string real_name, alias;
     long security_level = 0;
     long minutes_left = 0;
-    bool ansi = false;          // emulation 1 (or above): the caller has ANSI
+    bool ansi = false;  // emulation 1 (or above): the caller has ANSI
     long node = 0;
 };
 

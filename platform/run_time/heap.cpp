@@ -52,8 +52,8 @@ void* Get_Mem(std::size_t size) {
 
 void Free_Mem(void* block, std::size_t size) {
     if (!block) return;
-    std::size_t offset = std::size_t(reinterpret_cast<std::uintptr_t>(block) -
-                                     reinterpret_cast<std::uintptr_t>(heap.arena.get()));
+    std::size_t offset =
+        std::size_t(reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(heap.arena.get()));
     std::size_t length = Round_Up(size ? size : 1);
     // A release that is not wholly inside the arena, or that overlaps free
     // space (freed twice, or freed again after merging with a neighbour,

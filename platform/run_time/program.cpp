@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 Machine* running = nullptr;
 UnsavedInputProbe* unsaved_probe = nullptr;
-}
+}  // namespace
 
 UnsavedInputProbe::UnsavedInputProbe(std::function<bool()> probe) : probe_(std::move(probe)), outer_(unsaved_probe) {
     unsaved_probe = this;

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/text_codec.h"
 #include "platform/run_time/door.h"
 #include "platform/run_time/program.h"
 #include "platform/run_time/run_time_error.h"
-#include "platform/pc/text_codec.h"
 
 namespace platform {
 
@@ -128,27 +128,58 @@ void Undo_Saves_In_Progress() noexcept {
 
 int Dos_Error_For(int host_errno, bool writing) {
     switch (host_errno) {
-        case ENOENT: return writing ? 101 : 2;
-        case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-        case EMFILE: case ENFILE: return 4;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EEXIST: return 5;
-        case EBADF: return 6;
-        case ENOSPC: case EDQUOT: case EFBIG: return 101;
-        default: return writing ? 29 : 5;
+        case ENOENT:
+            return writing ? 101 : 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case EEXIST:
+            return 5;
+        case EBADF:
+            return 6;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return 101;
+        default:
+            return writing ? 29 : 5;
     }
 }
 
 FileFault File_Fault_For(int host_errno, bool creating) {
     switch (host_errno) {
-        case EACCES: case EPERM: return creating ? FileFault::FolderReadOnly : FileFault::FileReadOnly;
-        case EROFS: return FileFault::DiskReadOnly;
-        case ENOSPC: case EDQUOT: case EFBIG: return FileFault::DiskFull;
-        case ENOENT: case ENOTDIR: return FileFault::NoFolder;
-        case ELOOP: return FileFault::LinkLoop;
-        case ENAMETOOLONG: return FileFault::NameTooLong;
-        case EMFILE: case ENFILE: return FileFault::TooManyFiles;
-        case EISDIR: return FileFault::IsAFolder;
-        default: return FileFault::DiskError;
+        case EACCES:
+        case EPERM:
+            return creating ? FileFault::FolderReadOnly : FileFault::FileReadOnly;
+        case EROFS:
+            return FileFault::DiskReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FileFault::DiskFull;
+        case ENOENT:
+        case ENOTDIR:
+            return FileFault::NoFolder;
+        case ELOOP:
+            return FileFault::LinkLoop;
+        case ENAMETOOLONG:
+            return FileFault::NameTooLong;
+        case EMFILE:
+        case ENFILE:
+            return FileFault::TooManyFiles;
+        case EISDIR:
+            return FileFault::IsAFolder;
+        default:
+            return FileFault::DiskError;
     }
 }
 

@@ -37,13 +37,13 @@ enum class FileFault : std::uint8_t {
     DiskReadOnly,    // the whole file system is mounted read-only
     DiskFull,        // no space left, a quota or a size limit reached
     IsAFolder,
-    NotAFile,        // a FIFO, a device or a socket
-    ForeignLink,     // a link of another user in a shared folder
-    NoFolder,        // the folder is not there (any more)
+    NotAFile,     // a FIFO, a device or a socket
+    ForeignLink,  // a link of another user in a shared folder
+    NoFolder,     // the folder is not there (any more)
     LinkLoop,
     NameTooLong,
     TooManyFiles,
-    DiskError,       // anything else
+    DiskError,  // anything else
 };
 
 // The outcome of a file's operations since Rewrite: the first failure.
@@ -87,8 +87,8 @@ private:
     bool checks_ = true;
     FileResult result_;
     std::string buffer_;
-    int slot_ = -1;           // its entry among the saves in progress
-    std::string backup_;      // in place: the old contents being overwritten
+    int slot_ = -1;       // its entry among the saves in progress
+    std::string backup_;  // in place: the old contents being overwritten
 };
 
 // The size of a file's output buffer: text reaches the disk in pieces of

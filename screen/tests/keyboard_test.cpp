@@ -48,8 +48,8 @@ constexpr std::uint8_t ScanZ = 0x2C;
 // The extended keys that give no code, as a list of their own; every other
 // scan code maps.
 bool Dropped(int s) {
-    return s <= 0x0E || (s >= 0x1A && s <= 0x1D) || (s >= 0x27 && s <= 0x2B) || (s >= 0x33 && s <= 0x3A) ||
-           s == 0x45 || s == 0x46 || s == 0x4A || s == 0x4C || s == 0x4E || s >= 0x8D;
+    return s <= 0x0E || (s >= 0x1A && s <= 0x1D) || (s >= 0x27 && s <= 0x2B) || (s >= 0x33 && s <= 0x3A) || s == 0x45 ||
+           s == 0x46 || s == 0x4A || s == 0x4C || s == 0x4E || s >= 0x8D;
 }
 
 TEST(ReadKeyCode, MapsEveryExtendedScanCodeOrDropsIt) {
@@ -182,7 +182,7 @@ TEST(ReadKeyCode, MouseDeadZoneIsMeasuredFromColumn40Row13) {
         const char* name;
         std::int16_t column_threshold;
         Move move;
-        int x, y;     // pixels: absolute for To, relative to the park pixel for By
+        int x, y;      // pixels: absolute for To, relative to the park pixel for By
         KeyCode code;  // 0: nothing, the key scripted later comes instead
     };
     const Case cases[] = {

@@ -18,33 +18,32 @@ ByteString Long_Text_Without(std::uint8_t missing_from, std::uint8_t missing_to)
 }
 
 TEST(LeadingChars, TakesTheFirstCharactersOrAllOfAShorterText) {
-    struct Case { int n; const char* s; const char* expected; };
-    for (Case c : {Case{4, "abcdef", "abcd"}, Case{4, "ab", "ab"}, Case{0, "abc", ""}, Case{0, "", ""},
-                   Case{3, "", ""}, Case{6, "abcdef", "abcdef"}, Case{255, "abc", "abc"}})
+    struct Case {
+        int n;
+        const char* s;
+        const char* expected;
+    };
+    for (Case c : {Case{4, "abcdef", "abcd"}, Case{4, "ab", "ab"}, Case{0, "abc", ""}, Case{0, "", ""}, Case{3, "", ""},
+                   Case{6, "abcdef", "abcdef"}, Case{255, "abc", "abc"}})
         EXPECT_EQ(Leading_Chars(std::uint8_t(c.n), c.s), ByteString(c.expected)) << c.n << " '" << c.s << "'";
 }
 
 TEST(RemoveChar, EveryMode) {
-    struct Case { char mode, ch; const char* s; const char* expected; };
+    struct Case {
+        char mode, ch;
+        const char* s;
+        const char* expected;
+    };
     const Case cases[] = {
-        {'a', ' ', " a b  c ", "abc"},
-        {'A', ' ', "", ""},
-        {'A', 'x', "xxx", ""},
-        {'A', 'x', "xx x", " "},  // no character is skipped after a deletion
-        {'A', 'x', "axbxxc", "abc"},
-        {'A', ' ', "The Dark Lord", "TheDarkLord"},
-        {'l', '0', "0012", "12"},
-        {'L', '0', "1200", "1200"},
-        {'L', '0', "000", ""},
-        {'R', '0', "1200", "12"},
-        {'r', '0', "0012", "0012"},
-        {'R', '0', "000", ""},
-        {'B', '*', "**x**", "x"},
-        {'b', '*', "*x*x*", "x*x"},
-        {'B', '*', "****", ""},
-        {'Z', ' ', " a ", " a "},
-        {'x', ' ', " a ", " a "},
-        {' ', ' ', " a ", " a "},
+        {'a', ' ', " a b  c ", "abc"}, {'A', ' ', "", ""},
+        {'A', 'x', "xxx", ""},         {'A', 'x', "xx x", " "},  // no character is skipped after a deletion
+        {'A', 'x', "axbxxc", "abc"},   {'A', ' ', "The Dark Lord", "TheDarkLord"},
+        {'l', '0', "0012", "12"},      {'L', '0', "1200", "1200"},
+        {'L', '0', "000", ""},         {'R', '0', "1200", "12"},
+        {'r', '0', "0012", "0012"},    {'R', '0', "000", ""},
+        {'B', '*', "**x**", "x"},      {'b', '*', "*x*x*", "x*x"},
+        {'B', '*', "****", ""},        {'Z', ' ', " a ", " a "},
+        {'x', ' ', " a ", " a "},      {' ', ' ', " a ", " a "},
         {'\0', ' ', " a ", " a "},
     };
     for (const Case& c : cases)
@@ -69,7 +68,11 @@ TEST(RemoveChar, AFullLengthTextWithoutTheCharacterComesBackUnchanged) {
 }
 
 TEST(CapitalIndex, FindsTheFirstOfAToZOnly) {
-    struct Case { const char* s; int index; std::uint8_t letter; };
+    struct Case {
+        const char* s;
+        int index;
+        std::uint8_t letter;
+    };
     const Case cases[] = {
         {"exit to DOS", 9, 'D'},
         {"Coder", 1, 'C'},
@@ -102,18 +105,17 @@ TEST(CapitalIndex, AFullLengthTextWithoutACapitalGivesZero) {
 }
 
 TEST(CentreInWidth, PadsWithTheOddSpareOnTheRightOrTakesTheMiddle) {
-    struct Case { const char* s; int width; char fill; const char* expected; };
+    struct Case {
+        const char* s;
+        int width;
+        char fill;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"abc", 8, '.', "..abc..."},
-        {"abcd", 8, '.', "..abcd.."},
-        {"abc", 4, '.', "abc."},
-        {"abc", 3, '.', "abc"},
-        {"", 5, '-', "-----"},
-        {"abcdefgh", 4, ' ', "cdef"},
+        {"abc", 8, '.', "..abc..."}, {"abcd", 8, '.', "..abcd.."}, {"abc", 4, '.', "abc."},
+        {"abc", 3, '.', "abc"},      {"", 5, '-', "-----"},        {"abcdefgh", 4, ' ', "cdef"},
         {"abcdefg", 4, ' ', "bcde"},  // odd excess: one more cut from the left
-        {"abcdefgh", 1, ' ', "d"},
-        {"abc", 0, ' ', ""},
-        {"", 0, ' ', ""},
+        {"abcdefgh", 1, ' ', "d"},   {"abc", 0, ' ', ""},          {"", 0, ' ', ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Centre_In_Width(c.s, std::uint8_t(c.width), std::uint8_t(c.fill)), ByteString(c.expected))
@@ -134,13 +136,16 @@ TEST(CentreInWidth, TheFieldEnginesFullWidthPromptLine) {
 }
 
 TEST(RealAsText, WholeNumbersWithoutDecimalsAreThePlainDigits) {
-    struct Case { double r; int decimals; const char* expected; };
+    struct Case {
+        double r;
+        int decimals;
+        const char* expected;
+    };
     const Case cases[] = {
-        {40, 0, "40"}, {342, 0, "342"}, {0, 0, "0"}, {-7, 0, "-7"},
+        {40, 0, "40"},       {342, 0, "342"},  {0, 0, "0"},       {-7, 0, "-7"},
         {65535, 0, "65535"}, {1.5, 2, "1.50"}, {-2.5, 1, "-2.5"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Real_As_Text(c.r, std::uint8_t(c.decimals)), ByteString(c.expected)) << c.r;
+    for (const Case& c : cases) EXPECT_EQ(Real_As_Text(c.r, std::uint8_t(c.decimals)), ByteString(c.expected)) << c.r;
 }
 
 TEST(StringFunctions, LeaveTheirArgumentsAlone) {

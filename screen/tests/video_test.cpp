@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/run_time/console.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/console.h"
 #include "screen/tests/store_watch.h"
 #include "screen/video.h"
 
@@ -17,10 +17,12 @@ using platform::ScreenSnapshot;
 // it leaves.
 ScreenSnapshot Run_Video(const std::function<void()>& body, MachineConfig config = {}) {
     HeadlessFrontEnd fe;
-    fe.Run([&] {
-        Video_Start_Up();
-        body();
-    }, config);
+    fe.Run(
+        [&] {
+            Video_Start_Up();
+            body();
+        },
+        config);
     return fe.Final_Screen();
 }
 
@@ -75,16 +77,23 @@ TEST(PutText, DoesNotMoveTheCursor) {
 }
 
 TEST(RepeatChar, CountsModulo256AndOneCharacterAboveEighty) {
-    struct Case { int count; std::size_t length; };
-    for (Case c : {Case{0, 0}, Case{1, 1}, Case{80, 80}, Case{81, 1}, Case{255, 1}, Case{256, 0}, Case{-1, 1},
-                   Case{-176, 80}})
+    struct Case {
+        int count;
+        std::size_t length;
+    };
+    for (Case c :
+         {Case{0, 0}, Case{1, 1}, Case{80, 80}, Case{81, 1}, Case{255, 1}, Case{256, 0}, Case{-1, 1}, Case{-176, 80}})
         EXPECT_EQ(Repeat_Char(c.count, '*').Length(), c.length) << c.count;
 }
 
 TEST(PutCentredText, OddSpareGoesRightAndLongTextsStartAtX1) {
-    struct Case { std::size_t length; int x1, x2; int start; };
-    for (Case c : {Case{4, 1, 80, 39}, Case{3, 1, 80, 39}, Case{80, 1, 80, 1}, Case{90, 1, 80, 1},
-                   Case{2, 10, 12, 10}, Case{5, 20, 10, 20}}) {
+    struct Case {
+        std::size_t length;
+        int x1, x2;
+        int start;
+    };
+    for (Case c : {Case{4, 1, 80, 39}, Case{3, 1, 80, 39}, Case{80, 1, 80, 1}, Case{90, 1, 80, 1}, Case{2, 10, 12, 10},
+                   Case{5, 20, 10, 20}}) {
         auto s = Run_Video([&] {
             Put_Centred_Text(std::uint8_t(c.x1), std::uint8_t(c.x2), 3, 15, 1, ByteString(std::string(c.length, '#')));
         });
@@ -125,7 +134,11 @@ TEST(DrawFrame, DoubleFrameLeavesTheInside) {
 }
 
 TEST(DrawFrame, KindsAndDegenerateHeights) {
-    struct Case { int kind; const char* top; const char* side; };
+    struct Case {
+        int kind;
+        const char* top;
+        const char* side;
+    };
     for (Case c : {Case{0, "    ", " "}, Case{1, "\xDA\xC4\xC4\xBF", "\xB3"}, Case{3, "\xD6\xC4\xC4\xB7", "\xBA"},
                    Case{4, "\xD5\xCD\xCD\xB8", "\xB3"}, Case{7, "\x07\x07\x07\x07", "\x07"},
                    Case{263, "\x07\x07\x07\x07", "\x07"}}) {
@@ -165,28 +178,32 @@ TEST(VideoStartUp, PicksVideoMemoryByModeAndAdapter) {
                           AdapterCase{AdapterKind::Cga, 3, false, {0xB800, 0}, true, true},
                           AdapterCase{AdapterKind::Monochrome, 7, false, {0xB000, 0}, false, false}}) {
         HeadlessFrontEnd fe;
-        fe.Run([&] {
-            Video_Start_Up();
-            EXPECT_EQ(Current_Video_Mode(), c.mode);
-            EXPECT_EQ(Has_Ega_Or_Vga(), c.ega_or_vga);
-            EXPECT_EQ(VideoBase, c.base);
-            EXPECT_EQ(ScreenTarget, c.base);
-            EXPECT_EQ(SnowCheck, c.snow);
-            EXPECT_EQ(ColourDisplay, c.colour);
-        }, MachineConfig{c.kind});
+        fe.Run(
+            [&] {
+                Video_Start_Up();
+                EXPECT_EQ(Current_Video_Mode(), c.mode);
+                EXPECT_EQ(Has_Ega_Or_Vga(), c.ega_or_vga);
+                EXPECT_EQ(VideoBase, c.base);
+                EXPECT_EQ(ScreenTarget, c.base);
+                EXPECT_EQ(SnowCheck, c.snow);
+                EXPECT_EQ(ColourDisplay, c.colour);
+            },
+            MachineConfig{c.kind});
     }
 }
 
 TEST(VideoStartUp, OnACgaEveryStoreWaitsForARetraceWithInterruptsOff) {
     HeadlessFrontEnd fe;
     testing::StoreWatch watch;
-    fe.Run([&] {
-        Video_Start_Up();
-        watch.Start();
-        Put_Text(1, 1, 0x07, "snow");
-        watch.Stop();
-        EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
-    }, MachineConfig{AdapterKind::Cga});
+    fe.Run(
+        [&] {
+            Video_Start_Up();
+            watch.Start();
+            Put_Text(1, 1, 0x07, "snow");
+            watch.Stop();
+            EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
+        },
+        MachineConfig{AdapterKind::Cga});
     EXPECT_EQ(watch.stores, 8);
     EXPECT_EQ(watch.with_interrupts_on, 0);
     EXPECT_EQ(watch.outside_retrace, 0);
@@ -194,19 +211,25 @@ TEST(VideoStartUp, OnACgaEveryStoreWaitsForARetraceWithInterruptsOff) {
 }
 
 TEST(Cursor, ShapesOnColourAndMonochromeDisplays) {
-    struct Case { AdapterKind kind; void (*shape)(); std::uint8_t top, bottom; };
-    for (Case c : {Case{AdapterKind::Vga, Block_Cursor, 0, 7}, Case{AdapterKind::Vga, Line_Cursor, 6, 7},
-                   Case{AdapterKind::Monochrome, Block_Cursor, 0, 13},
-                   Case{AdapterKind::Monochrome, Line_Cursor, 12, 13}}) {
+    struct Case {
+        AdapterKind kind;
+        void (*shape)();
+        std::uint8_t top, bottom;
+    };
+    for (Case c :
+         {Case{AdapterKind::Vga, Block_Cursor, 0, 7}, Case{AdapterKind::Vga, Line_Cursor, 6, 7},
+          Case{AdapterKind::Monochrome, Block_Cursor, 0, 13}, Case{AdapterKind::Monochrome, Line_Cursor, 12, 13}}) {
         HeadlessFrontEnd fe;
-        fe.Run([&] {
-            Video_Start_Up();
-            c.shape();
-            std::uint8_t x, y, top, bottom;
-            Read_Cursor(x, y, top, bottom);
-            EXPECT_EQ(top, c.top);
-            EXPECT_EQ(bottom, c.bottom);
-        }, MachineConfig{c.kind});
+        fe.Run(
+            [&] {
+                Video_Start_Up();
+                c.shape();
+                std::uint8_t x, y, top, bottom;
+                Read_Cursor(x, y, top, bottom);
+                EXPECT_EQ(top, c.top);
+                EXPECT_EQ(bottom, c.bottom);
+            },
+            MachineConfig{c.kind});
         EXPECT_TRUE(fe.Final_Screen().cursor_visible);
     }
 }

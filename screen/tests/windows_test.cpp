@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_time/console.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/heap.h"
 #include "screen/keyboard.h"
-#include "screen/video.h"
 #include "screen/tests/store_watch.h"
+#include "screen/video.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -56,23 +56,28 @@ std::vector<std::string> Changed(const Cells& before, const Cells& after) {
 // on a patterned screen.
 platform::ProgramResult Run_Windows(HeadlessFrontEnd& fe, const std::function<void()>& body,
                                     MachineConfig config = {}) {
-    return fe.Run([&] {
-        Video_Start_Up();
-        Keyboard_Start_Up();
-        Windows_Start_Up();
-        Fill_With_Pattern();
-        body();
-    }, config);
+    return fe.Run(
+        [&] {
+            Video_Start_Up();
+            Keyboard_Start_Up();
+            Windows_Start_Up();
+            Fill_With_Pattern();
+            body();
+        },
+        config);
 }
 
 // The same, expecting Body to run to its end (no run-time error).
 void Run_Windows(const std::function<void()>& body, MachineConfig config = {}) {
     HeadlessFrontEnd fe;
     bool completed = false;
-    platform::ProgramResult result = Run_Windows(fe, [&] {
-        body();
-        completed = true;
-    }, config);
+    platform::ProgramResult result = Run_Windows(
+        fe,
+        [&] {
+            body();
+            completed = true;
+        },
+        config);
     EXPECT_TRUE(completed);
     EXPECT_EQ(result.exit_status, 0);
 }
@@ -80,27 +85,30 @@ void Run_Windows(const std::function<void()>& body, MachineConfig config = {}) {
 TEST(SaveArea, CopiesRowsIntoTheBufferWithNoGapAndBackOnEveryAdapter) {
     for (AdapterKind kind : {AdapterKind::Vga, AdapterKind::Cga}) {
         testing::StoreWatch watch;
-        Run_Windows([&] {
-            EXPECT_EQ(SnowCheck, kind == AdapterKind::Cga);
-            Cells before = Screen_Cells();
-            std::uint16_t buffer[4 * 3 + 1];
-            buffer[12] = 0xBEEF;
-            Save_Area(78, 2, 81, 4, buffer);  // 78..81: the run goes on into the next row
-            for (int row = 0; row < 3; ++row)
-                for (int column = 0; column < 4; ++column)
-                    ASSERT_EQ(buffer[row * 4 + column], before[(1 + row) * 80 + 77 + column]) << row << "," << column;
-            EXPECT_EQ(buffer[12], 0xBEEF);
+        Run_Windows(
+            [&] {
+                EXPECT_EQ(SnowCheck, kind == AdapterKind::Cga);
+                Cells before = Screen_Cells();
+                std::uint16_t buffer[4 * 3 + 1];
+                buffer[12] = 0xBEEF;
+                Save_Area(78, 2, 81, 4, buffer);  // 78..81: the run goes on into the next row
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < 4; ++column)
+                        ASSERT_EQ(buffer[row * 4 + column], before[(1 + row) * 80 + 77 + column])
+                            << row << "," << column;
+                EXPECT_EQ(buffer[12], 0xBEEF);
 
-            Blank_Area(1, 1, 80, 25, 7, 0);
-            watch.Start();
-            Restore_Area(78, 2, 81, 4, buffer);
-            watch.Stop();
-            EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
-            Cells after = Screen_Cells();
-            for (int row = 0; row < 3; ++row)
-                for (int column = 0; column < 4; ++column)
-                    EXPECT_EQ(after[(1 + row) * 80 + 77 + column], before[(1 + row) * 80 + 77 + column]);
-        }, MachineConfig{kind});
+                Blank_Area(1, 1, 80, 25, 7, 0);
+                watch.Start();
+                Restore_Area(78, 2, 81, 4, buffer);
+                watch.Stop();
+                EXPECT_TRUE(platform::The_Machine().Interrupts_Enabled());
+                Cells after = Screen_Cells();
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < 4; ++column)
+                        EXPECT_EQ(after[(1 + row) * 80 + 77 + column], before[(1 + row) * 80 + 77 + column]);
+            },
+            MachineConfig{kind});
         EXPECT_EQ(watch.stores, 12 * 2);
         EXPECT_EQ(watch.with_interrupts_on, kind == AdapterKind::Cga ? 0 : 12 * 2);
         if (kind == AdapterKind::Cga) {
@@ -122,7 +130,9 @@ TEST(SaveArea, SaveThenRestoreUndoesWhateverWasWrittenBetween) {
 }
 
 TEST(SaveArea, EmptyRectanglesCopyNothing) {
-    struct Case { std::uint8_t x1, y1, x2, y2; };
+    struct Case {
+        std::uint8_t x1, y1, x2, y2;
+    };
     for (Case c : {Case{5, 6, 9, 5}, Case{5, 5, 4, 5}, Case{1, 25, 0, 25}}) {
         Run_Windows([&] {
             std::uint16_t buffer[8];
@@ -199,11 +209,20 @@ TEST(OpenWindow, StyleGivesTheFrameKindAndTheShadowOnlyAwayFromColumnOne) {
         bool shadow;
     };
     const Case cases[] = {
-        {10, 0, ' ', false}, {10, 1, 218, false}, {10, 2, 201, false}, {10, 3, 214, false}, {10, 4, 213, false},
-        {10, 5, ' ', true},  {10, 6, 218, true},  {10, 8, 214, true},  {10, 9, 213, true},
+        {10, 0, ' ', false},
+        {10, 1, 218, false},
+        {10, 2, 201, false},
+        {10, 3, 214, false},
+        {10, 4, 213, false},
+        {10, 5, ' ', true},
+        {10, 6, 218, true},
+        {10, 8, 214, true},
+        {10, 9, 213, true},
         // At column 1 there is no room for the shadow: the style itself is
         // the frame kind, which for 5..9 draws with that character.
-        {1, 7, 7, false}, {1, 2, 201, false}, {2, 7, 201, true},
+        {1, 7, 7, false},
+        {1, 2, 201, false},
+        {2, 7, 201, true},
         {10, 10, 10, false},
     };
     for (const Case& c : cases) {
@@ -298,34 +317,38 @@ TEST(OpenWindow, ShortHeapSetsErrorThreeSavesNothingAndStillDraws) {
     // The saved rectangle of (10, 5, 30, 10) with a shadow is 22 x 7 cells,
     // 308 bytes; the record comes first.
     for (std::size_t capacity : {std::size_t(0), std::size_t(64), std::size_t(312), std::size_t(320)}) {
-        Run_Windows([&] {
-            std::size_t free_before = platform::Mem_Avail();
-            Open_Window(10, 5, 30, 10, 15, 1, 7);
-            EXPECT_EQ(WindowError, 3) << capacity;
-            EXPECT_EQ(WindowCount, 0) << capacity;
-            EXPECT_EQ(platform::Mem_Avail(), free_before) << capacity;
-            Cells drawn = Screen_Cells();
-            EXPECT_EQ(Cell(drawn, 10, 5), 0x1FC9) << capacity;
-            EXPECT_EQ(Cell(drawn, 9, 11), 0x08DB) << capacity;
-            Close_Window();  // nothing to close: the drawing stays
-            EXPECT_EQ(WindowError, 0);
-            EXPECT_EQ(Changed(drawn, Screen_Cells()), std::vector<std::string>{});
-        }, MachineConfig{AdapterKind::Vga, 3, capacity});
+        Run_Windows(
+            [&] {
+                std::size_t free_before = platform::Mem_Avail();
+                Open_Window(10, 5, 30, 10, 15, 1, 7);
+                EXPECT_EQ(WindowError, 3) << capacity;
+                EXPECT_EQ(WindowCount, 0) << capacity;
+                EXPECT_EQ(platform::Mem_Avail(), free_before) << capacity;
+                Cells drawn = Screen_Cells();
+                EXPECT_EQ(Cell(drawn, 10, 5), 0x1FC9) << capacity;
+                EXPECT_EQ(Cell(drawn, 9, 11), 0x08DB) << capacity;
+                Close_Window();  // nothing to close: the drawing stays
+                EXPECT_EQ(WindowError, 0);
+                EXPECT_EQ(Changed(drawn, Screen_Cells()), std::vector<std::string>{});
+            },
+            MachineConfig{AdapterKind::Vga, 3, capacity});
     }
 }
 
 TEST(OpenWindow, AHeapJustLargeEnoughSavesAndGetsEverythingBackOnClose) {
-    Run_Windows([] {
-        std::size_t free_before = platform::Mem_Avail();
-        Cells before = Screen_Cells();
-        Open_Window(10, 5, 30, 10, 15, 1, 7);
-        EXPECT_EQ(WindowError, 0);
-        EXPECT_EQ(WindowCount, 1);
-        EXPECT_EQ(platform::Mem_Avail(), 0u);
-        Close_Window();
-        EXPECT_EQ(platform::Mem_Avail(), free_before);
-        EXPECT_EQ(Changed(before, Screen_Cells()), std::vector<std::string>{});
-    }, MachineConfig{AdapterKind::Vga, 3, sizeof(WindowRecord) + 312});
+    Run_Windows(
+        [] {
+            std::size_t free_before = platform::Mem_Avail();
+            Cells before = Screen_Cells();
+            Open_Window(10, 5, 30, 10, 15, 1, 7);
+            EXPECT_EQ(WindowError, 0);
+            EXPECT_EQ(WindowCount, 1);
+            EXPECT_EQ(platform::Mem_Avail(), 0u);
+            Close_Window();
+            EXPECT_EQ(platform::Mem_Avail(), free_before);
+            EXPECT_EQ(Changed(before, Screen_Cells()), std::vector<std::string>{});
+        },
+        MachineConfig{AdapterKind::Vga, 3, sizeof(WindowRecord) + 312});
 }
 
 TEST(OpenWindow, EveryOpenAndCloseLeavesTheHeapAsItWasWhateverTheCoordinates) {
@@ -333,48 +356,57 @@ TEST(OpenWindow, EveryOpenAndCloseLeavesTheHeapAsItWasWhateverTheCoordinates) {
     // keeps them; the buffer is sized, filled, emptied and released from
     // those.  Each is tried on a heap that holds only the record and on an
     // ample one.
-    struct Case { int x1, y1, x2, y2, style; };
+    struct Case {
+        int x1, y1, x2, y2, style;
+    };
     const Case cases[] = {
-        {256, 1, 200, 3, 0}, {256, 1, 200, 1, 0}, {-5, 1, 10, 2, 0}, {10, 5, 30, 255, 7},
-        {300, 2, 310, 4, 6}, {1, -1, 80, 1, 0}, {10, 5, 30, 10, 7},
+        {256, 1, 200, 3, 0}, {256, 1, 200, 1, 0}, {-5, 1, 10, 2, 0},  {10, 5, 30, 255, 7},
+        {300, 2, 310, 4, 6}, {1, -1, 80, 1, 0},   {10, 5, 30, 10, 7},
     };
     for (std::size_t capacity : {sizeof(WindowRecord) + 8, std::size_t(64 * 1024)}) {
         for (const Case& c : cases) {
-            Run_Windows([&] {
-                std::size_t free_before = platform::Mem_Avail(), largest_before = platform::Max_Avail();
-                Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, c.style);
-                bool saved = WindowCount == 1;
-                EXPECT_EQ(WindowError, saved ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
-                if (saved) {
-                    const WindowRecord* w = Window_At(1);
-                    int width = std::max(0, int(w->x2) - int(w->x1) + 1), height = std::max(0, int(w->y2) - int(w->y1) + 1);
-                    EXPECT_EQ(free_before - platform::Mem_Avail(),
-                              (sizeof(WindowRecord) + 7) / 8 * 8 + (std::size_t(width * height * 2) + 7) / 8 * 8)
-                        << c.x1 << "," << c.y1 << " heap " << capacity;
-                }
-                Close_Window();
-                EXPECT_EQ(platform::Mem_Avail(), free_before) << c.x1 << "," << c.y1 << " heap " << capacity;
-                EXPECT_EQ(platform::Max_Avail(), largest_before) << c.x1 << "," << c.y1 << " heap " << capacity;
-            }, MachineConfig{AdapterKind::Vga, 3, capacity});
+            Run_Windows(
+                [&] {
+                    std::size_t free_before = platform::Mem_Avail(), largest_before = platform::Max_Avail();
+                    Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, c.style);
+                    bool saved = WindowCount == 1;
+                    EXPECT_EQ(WindowError, saved ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
+                    if (saved) {
+                        const WindowRecord* w = Window_At(1);
+                        int width = std::max(0, int(w->x2) - int(w->x1) + 1),
+                            height = std::max(0, int(w->y2) - int(w->y1) + 1);
+                        EXPECT_EQ(free_before - platform::Mem_Avail(),
+                                  (sizeof(WindowRecord) + 7) / 8 * 8 + (std::size_t(width * height * 2) + 7) / 8 * 8)
+                            << c.x1 << "," << c.y1 << " heap " << capacity;
+                    }
+                    Close_Window();
+                    EXPECT_EQ(platform::Mem_Avail(), free_before) << c.x1 << "," << c.y1 << " heap " << capacity;
+                    EXPECT_EQ(platform::Max_Avail(), largest_before) << c.x1 << "," << c.y1 << " heap " << capacity;
+                },
+                MachineConfig{AdapterKind::Vga, 3, capacity});
         }
     }
 }
 
 TEST(OpenWindow, AnEmptyRectangleTakesNoBufferSoATightHeapStillHoldsIt) {
-    struct Case { int x1, y1, x2, y2; };
+    struct Case {
+        int x1, y1, x2, y2;
+    };
     for (Case c : {Case{10, 5, 9, 5}, Case{10, 6, 20, 5}, Case{1, 25, 0, 25}}) {
         // Room for the record alone: the window opens; with less, error 3.
         for (std::size_t capacity : {sizeof(WindowRecord), sizeof(WindowRecord) - 8}) {
-            Run_Windows([&] {
-                std::size_t free_before = platform::Mem_Avail();
-                Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, 0);
-                bool fits = capacity >= sizeof(WindowRecord);
-                EXPECT_EQ(WindowError, fits ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
-                EXPECT_EQ(WindowCount, fits ? 1 : 0);
-                Close_Window();
-                EXPECT_EQ(WindowCount, 0);
-                EXPECT_EQ(platform::Mem_Avail(), free_before);
-            }, MachineConfig{AdapterKind::Vga, 3, capacity});
+            Run_Windows(
+                [&] {
+                    std::size_t free_before = platform::Mem_Avail();
+                    Open_Window(c.x1, c.y1, c.x2, c.y2, 15, 1, 0);
+                    bool fits = capacity >= sizeof(WindowRecord);
+                    EXPECT_EQ(WindowError, fits ? 0 : 3) << c.x1 << "," << c.y1 << " heap " << capacity;
+                    EXPECT_EQ(WindowCount, fits ? 1 : 0);
+                    Close_Window();
+                    EXPECT_EQ(WindowCount, 0);
+                    EXPECT_EQ(platform::Mem_Avail(), free_before);
+                },
+                MachineConfig{AdapterKind::Vga, 3, capacity});
         }
     }
 }
@@ -445,7 +477,7 @@ TEST(PromptLine, AnEmptyTextShowsNothingAndStillReadsOneKey) {
     KeyCode key = 0, next_key = 0, at_column_0 = 0;
     Run_Windows(fe, [&] {
         Prompt_Line(1, 25, 14, 4, "", key);
-        next_key = Read_Key_Code();  // the prompt took one key and left the next
+        next_key = Read_Key_Code();                 // the prompt took one key and left the next
         Prompt_Line(0, 1, 14, 4, "", at_column_0);  // no end column wrapping to 255
     });
     EXPECT_EQ(key, 'y');
@@ -467,7 +499,10 @@ TEST(PromptLine, TheKeyPassesThroughTheKeyHook) {
 }
 
 TEST(WindowError, TextsOfTheCodes) {
-    struct Case { int code; const char* text; };
+    struct Case {
+        int code;
+        const char* text;
+    };
     const Case cases[] = {
         {1, "Max screens exceeded"},
         {2, "Max Windows Exceeded"},
@@ -497,7 +532,10 @@ TEST(WindowError, OnlySetsTheCodeUnlessErrorsAreFatal) {
 }
 
 TEST(WindowError, AFatalErrorWritesItsLineWaitsFiveSecondsAndEndsWithStatusEleven) {
-    struct Case { std::uint8_t code; const char* line; };
+    struct Case {
+        std::uint8_t code;
+        const char* line;
+    };
     for (Case c : {Case{2, "Fatal Error (Window -- Max Windows Exceeded"},
                    Case{40, "Fatal Error (Window -- ?) -- Utterly confused"}}) {
         HeadlessFrontEnd fe;

@@ -48,10 +48,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,9 +59,9 @@
 #include "fields/fields.h"
 #include "forms/forms.h"
 #include "platform/front_ends/headless/headless_front_end.h"
-#include "platform/pc/text_codec.h"
 #include "platform/pc/key_names.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/text_codec.h"
 #include "platform/run_time/program.h"
 #include "platform/run_time/text_file.h"
 #include "shell/apply.h"
@@ -80,9 +80,10 @@ std::string g_what;  // the run's events, shown with a fault
 
 // The keys the program acts on, and some it does not.
 const char* const kNamedKeys[] = {
-    "Enter", "Esc", "Tab", "Shift-Tab", "Up", "Down", "Left", "Right", "Home", "End", "Ins", "Del",
-    "Backspace", "F10", "F1", "Alt-X", "Alt-E", "Alt-D", "Ctrl-Left", "Ctrl-Right", "Ctrl-F11", "Alt-F12",
-    "PgUp", "PgDn", "C", "O", "M", "P", "D", "H", "c", "h", "y", "Y", "n", "x", "1", "Space",
+    "Enter",    "Esc",     "Tab",       "Shift-Tab", "Up", "Down",  "Left",  "Right", "Home",      "End",
+    "Ins",      "Del",     "Backspace", "F10",       "F1", "Alt-X", "Alt-E", "Alt-D", "Ctrl-Left", "Ctrl-Right",
+    "Ctrl-F11", "Alt-F12", "PgUp",      "PgDn",      "C",  "O",     "M",     "P",     "D",         "H",
+    "c",        "h",       "y",         "Y",         "n",  "x",     "1",     "Space",
 };
 
 void Check_Fields(std::uint64_t now_us) {
@@ -161,7 +162,8 @@ void Check_Files(const fs::path& folder) {
                 Fail(name + ": line " + std::to_string(lines) + " longer than its field");
             }
             for (char c : line) {
-                if (static_cast<unsigned char>(c) < 0x20) Fail(name + ": a control character in line " + std::to_string(lines));
+                if (static_cast<unsigned char>(c) < 0x20)
+                    Fail(name + ": a control character in line " + std::to_string(lines));
             }
             start = end + 2;
         }
@@ -196,7 +198,14 @@ private:
 // refused for it must leave the form running (no run-time error ends the
 // program), and no temporary file may be left.
 enum class SaveFault : std::uint8_t {
-    ReadOnlyFolder, FullDisk, Fifo, LinkToDevice, LinkIntoNowhere, ReadOnlyFile, Mend, Count
+    ReadOnlyFolder,
+    FullDisk,
+    Fifo,
+    LinkToDevice,
+    LinkIntoNowhere,
+    ReadOnlyFile,
+    Mend,
+    Count
 };
 
 struct Planted {
@@ -253,15 +262,16 @@ struct SaveFaults {
                 int fd = ::open((g_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
                 if (fd < 0) return;
                 static const char block[4096] = {};
-                while (::write(fd, block, sizeof block) > 0) {
-                }
-                while (::write(fd, block, 1) > 0) {
-                }
+                while (::write(fd, block, sizeof block) > 0) {}
+                while (::write(fd, block, 1) > 0) {}
                 ::close(fd);
                 return;
             }
-            case SaveFault::Mend: Mend(); return;
-            default: break;
+            case SaveFault::Mend:
+                Mend();
+                return;
+            default:
+                break;
         }
         for (const fs::path& name : Targets()) {
             if (fs::exists(fs::symlink_status(name, ignored))) {
@@ -292,7 +302,8 @@ struct SaveFaults {
                     what = Contents_Of(name);
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             if (made) planted.push_back({name, what});
         }
@@ -418,7 +429,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::uint8_t character = in.Next();
                     const platform::BiosKey key = platform::Key_For_Character(character);
                     g_what += "char " + std::to_string(character);
-                    schedule = [key](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, key.scan, key.character); };
+                    schedule = [key](platform::HeadlessFrontEnd& fe, double t) {
+                        fe.Key_At(t, key.scan, key.character);
+                    };
                 }
                 break;
             }
@@ -426,7 +439,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t scan = in.Next();
                 const std::uint8_t character = in.Next();
                 g_what += "word " + std::to_string(scan) + "/" + std::to_string(character);
-                schedule = [scan, character](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, scan, character); };
+                schedule = [scan, character](platform::HeadlessFrontEnd& fe, double t) {
+                    fe.Key_At(t, scan, character);
+                };
                 break;
             }
             default: {  // the mouse: a move, the buttons; now and then Ctrl-Break

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "test_support/tmux_session.h"
 #include "platform/pc/text_codec.h"
 #include "test_support/scratch_folder.h"
+#include "test_support/tmux_session.h"
 
 namespace shell {
 namespace {
@@ -70,12 +70,15 @@ std::vector<std::vector<Cell>> Parse_Capture(const std::string& capture) {
                     at = semi == std::string::npos ? params.size() + 1 : semi + 1;
                 } while (at <= params.size());
                 for (std::size_t k = 0; k < p.size(); ++k) {
-                    if (p[k] == 0) fg = bg = "default";
-                    else if (p[k] == 39) fg = "default";
-                    else if (p[k] == 49) bg = "default";
+                    if (p[k] == 0)
+                        fg = bg = "default";
+                    else if (p[k] == 39)
+                        fg = "default";
+                    else if (p[k] == 49)
+                        bg = "default";
                     else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-                        (p[k] == 38 ? fg : bg) = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," +
-                                                 std::to_string(p[k + 4]);
+                        (p[k] == 38 ? fg : bg) =
+                            std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
                         k += 4;
                     } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
                         (p[k] == 38 ? fg : bg) = "index " + std::to_string(p[k + 2]);
@@ -88,7 +91,8 @@ std::vector<std::vector<Cell>> Parse_Capture(const std::string& capture) {
             rows.emplace_back();
             ++i;
         } else {
-            const std::size_t n = std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
+            const std::size_t n =
+                std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
             rows.back().push_back({capture.substr(i, n), fg, bg});
             i += n;
         }
@@ -101,12 +105,18 @@ std::vector<std::vector<Cell>> Parse_Capture(const std::string& capture) {
 // foreground does not show and is not checked.
 const char* ColourOf(char letter) {
     switch (letter) {
-        case 'd': return "85,85,85";
-        case 'L': return "85,255,255";
-        case 'c': return "0,170,170";
-        case 'g': return "170,170,170";
-        case 'W': return "255,255,255";
-        default: return nullptr;
+        case 'd':
+            return "85,85,85";
+        case 'L':
+            return "85,255,255";
+        case 'c':
+            return "0,170,170";
+        case 'g':
+            return "170,170,170";
+        case 'W':
+            return "255,255,255";
+        default:
+            return nullptr;
     }
 }
 

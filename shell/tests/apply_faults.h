@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "test_support/tmux_session.h"
 #include "test_support/scratch_folder.h"
+#include "test_support/tmux_session.h"
 
 namespace shell::faults_testing {
 
@@ -88,10 +88,8 @@ public:
     void Fill() const {
         int fd = ::open((Path() / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
         char block[512] = {};
-        while (::write(fd, block, sizeof block) > 0) {
-        }
-        while (::write(fd, block, 1) > 0) {
-        }
+        while (::write(fd, block, sizeof block) > 0) {}
+        while (::write(fd, block, 1) > 0) {}
         ::close(fd);
     }
     // The names in the folder, each with its size or its kind.

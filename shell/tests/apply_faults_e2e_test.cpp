@@ -63,13 +63,19 @@ TEST_F(ApplyFaults, ANameThatIsNotAFileIsRefusedAtOnceAndKept) {
                 Put(name / "inside.txt", EarlierCourier);
                 why = "TheD-cod.zor: it is a folder";
                 break;
-            case Kind::Fifo: ::mkfifo(name.c_str(), 0666); break;
+            case Kind::Fifo:
+                ::mkfifo(name.c_str(), 0666);
+                break;
             case Kind::LinkToFifo:
                 ::mkfifo((folder / "pipe").c_str(), 0666);
                 fs::create_symlink("pipe", name);
                 break;
-            case Kind::LinkToFull: fs::create_symlink("/dev/full", name); break;
-            case Kind::LinkToNull: fs::create_symlink("/dev/null", name); break;
+            case Kind::LinkToFull:
+                fs::create_symlink("/dev/full", name);
+                break;
+            case Kind::LinkToNull:
+                fs::create_symlink("/dev/null", name);
+                break;
         }
         Put(folder / "Anot-cou.zor", EarlierCourier);
         TmuxSession tmux;
@@ -78,10 +84,18 @@ TEST_F(ApplyFaults, ANameThatIsNotAFileIsRefusedAtOnceAndKept) {
         Expect_Refused(tmux, why);
         Leave(tmux);
         switch (kind) {
-            case Kind::Folder: EXPECT_EQ(Contents(name / "inside.txt"), EarlierCourier); break;
-            case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name))); break;
-            case Kind::LinkToFifo: EXPECT_TRUE(fs::is_fifo(folder / "pipe")); [[fallthrough]];
-            default: EXPECT_TRUE(fs::is_symlink(name)); break;
+            case Kind::Folder:
+                EXPECT_EQ(Contents(name / "inside.txt"), EarlierCourier);
+                break;
+            case Kind::Fifo:
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name)));
+                break;
+            case Kind::LinkToFifo:
+                EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
+                [[fallthrough]];
+            default:
+                EXPECT_TRUE(fs::is_symlink(name));
+                break;
         }
         EXPECT_EQ(Contents(folder / "Anot-cou.zor"), EarlierCourier);
         Expect_Only(folder, {"TheD-cod.zor", "Anot-cou.zor", "pipe"});
@@ -173,7 +187,9 @@ TEST_F(ApplyFaults, ASavedFileKeepsItsOwnerItsModeAndItsOtherNames) {
                 ::chmod(name.c_str(), 0666);
                 ordinary_user = true;
                 break;
-            case Case::FileWithASecondName: fs::create_hard_link(name, folder / "second-name"); break;
+            case Case::FileWithASecondName:
+                fs::create_hard_link(name, folder / "second-name");
+                break;
         }
         const struct stat before = Stat_Of(name);
         TmuxSession tmux;
@@ -235,7 +251,8 @@ TEST_F(ApplyFaults, TheFolderRemovedWhileAFormIsOpenSaysSoAndMakesNothing) {
 TEST_F(ApplyFaults, ASignalInTheMiddleOfASaveLeavesTheEarlierFileAndNoTemporary) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const std::string earlier = EarlierCoder + std::string(100, '=') + "\r\n";
-    for (const auto& [signal, name] : {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGINT, "INT"}}) {
+    for (const auto& [signal, name] :
+         {std::pair{SIGHUP, "HUP"}, std::pair{SIGTERM, "TERM"}, std::pair{SIGINT, "INT"}}) {
         for (bool in_place : {false, true}) {
             SCOPED_TRACE(std::string(name) + (in_place ? " writing in place" : " writing beside"));
             Folder folder;

@@ -36,16 +36,17 @@ std::vector<PastedChar> Segment(int round, int field, int length) {
         for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
             chars.push_back({std::string(1, c), c});
         }
-        for (const PastedChar& c : {PastedChar{"\xC3\xA4", '\x84'}, PastedChar{"\xC3\xB6", '\x94'},
-                                    PastedChar{"\xC3\xBC", '\x81'}, PastedChar{"\xC3\x9F", '\xE1'},
-                                    PastedChar{"\xC2\xBD", '\xAB'}, PastedChar{"\xE2\x96\x91", '\xB0'},
-                                    PastedChar{"\xE2\x94\x82", '\xB3'}}) {
+        for (const PastedChar& c :
+             {PastedChar{"\xC3\xA4", '\x84'}, PastedChar{"\xC3\xB6", '\x94'}, PastedChar{"\xC3\xBC", '\x81'},
+              PastedChar{"\xC3\x9F", '\xE1'}, PastedChar{"\xC2\xBD", '\xAB'}, PastedChar{"\xE2\x96\x91", '\xB0'},
+              PastedChar{"\xE2\x94\x82", '\xB3'}}) {
             chars.push_back(c);
         }
         return chars;
     }();
     std::vector<PastedChar> text;
-    for (int i = 0; i < length; ++i) text.push_back(kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()]);
+    for (int i = 0; i < length; ++i)
+        text.push_back(kAlphabet[std::size_t(round * 7 + field * 3 + i) % kAlphabet.size()]);
     return text;
 }
 
@@ -69,7 +70,9 @@ std::string Kept(const std::vector<PastedChar>& text) {
 // field.
 TEST_F(ApplyFaults, APasteOfTenThousandCharactersReachesTheFieldsInOrder) {
     std::vector<PastedChar> paste;
-    const auto add = [&paste](const std::vector<PastedChar>& text) { paste.insert(paste.end(), text.begin(), text.end()); };
+    const auto add = [&paste](const std::vector<PastedChar>& text) {
+        paste.insert(paste.end(), text.begin(), text.end());
+    };
     const std::vector<PastedChar> tab{{"\t", '\t'}}, backspace{{"\x7f", '\x7f'}};
     int round = 0;
     const auto round_length = [] {

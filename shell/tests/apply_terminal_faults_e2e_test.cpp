@@ -27,15 +27,19 @@ std::vector<std::string> Visible(const std::string& capture, std::size_t columns
             if (capture[end] == 'm') {
                 std::vector<int> p;
                 std::istringstream params(capture.substr(i + 2, end - i - 2));
-                for (std::string part; std::getline(params, part, ';');) p.push_back(part.empty() ? 0 : std::stoi(part));
+                for (std::string part; std::getline(params, part, ';');)
+                    p.push_back(part.empty() ? 0 : std::stoi(part));
                 if (p.empty()) p.push_back(0);
                 for (std::size_t k = 0; k < p.size(); ++k) {
-                    if (p[k] == 0) fg = "fg", bg = "bg", attributes.clear();
-                    else if (p[k] == 39) fg = "fg";
-                    else if (p[k] == 49) bg = "bg";
+                    if (p[k] == 0)
+                        fg = "fg", bg = "bg", attributes.clear();
+                    else if (p[k] == 39)
+                        fg = "fg";
+                    else if (p[k] == 49)
+                        bg = "bg";
                     else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-                        (p[k] == 38 ? fg : bg) = std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," +
-                                                 std::to_string(p[k + 4]);
+                        (p[k] == 38 ? fg : bg) =
+                            std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
                         k += 4;
                     } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
                         (p[k] == 38 ? fg : bg) = "#" + std::to_string(p[k + 2]);
@@ -51,7 +55,8 @@ std::vector<std::string> Visible(const std::string& capture, std::size_t columns
             cells.push_back(0);
             ++i;
         } else {
-            const std::size_t n = std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
+            const std::size_t n =
+                std::max<std::size_t>(platform::text::Decode_Utf8(std::string_view(capture).substr(i)).length, 1);
             const std::string glyph = capture.substr(i, n);
             // A blank shows only its background.
             rows.back() += "[" + glyph + " " + (glyph == " " ? "-/" + bg + attributes : pen_now()) + "]";
@@ -112,8 +117,8 @@ long Waiting_In(int pid) {
 int Ms_Until_Ended(int pid, int limit_ms) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
-        int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                         .count());
+        int ms = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         if (Ended(pid) || ms >= limit_ms) return ms;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -281,8 +286,8 @@ std::vector<std::string> Trailing_Blanks_Plain(std::vector<std::string> rows) {
 
 // The size ("rows columns") of the terminal process Pid writes to.
 std::string Terminal_Size_Of(int pid) {
-    std::string size = platform::terminal::testing::Run_Command("stty -F /proc/" + std::to_string(pid) +
-                                                                "/fd/1 size 2>/dev/null");
+    std::string size =
+        platform::terminal::testing::Run_Command("stty -F /proc/" + std::to_string(pid) + "/fd/1 size 2>/dev/null");
     while (!size.empty() && size.back() == '\n') size.pop_back();
     return size;
 }

@@ -122,9 +122,9 @@ TEST_F(WindowEndToEnd, KeysReachAFormAndF10WritesTheFileThenAltXEndsWithZero) {
     platform::Vga state;
     headless.Call_At(6000, [&state](platform::Machine& machine) { state = machine.Display(); });
     headless.Run(shell::Apply_Main);
-    EXPECT_TRUE(Wait_For_Picture(apply, window, dir_ / "form.xwd", 60,
-                                 [&](const Shot& s) { return Phase_Shown(s, state) >= 0; }))
-        << "the window does not show the form's picture";
+    EXPECT_TRUE(Wait_For_Picture(apply, window, dir_ / "form.xwd", 60, [&](const Shot& s) {
+        return Phase_Shown(s, state) >= 0;
+    })) << "the window does not show the form's picture";
     apply.Keys("key F10");
 
     // The file, once complete, holds the thirteen answers with CR LF ends.

@@ -81,9 +81,10 @@ public:
             ::close(listener);
         }
         bool pty = o.link == Link::Pty;
-        std::ofstream(folder / "DOOR32.SYS")
-            << (pty ? "0\r\n-1\r\n" : "2\r\n" + std::to_string(SocketFd) + "\r\n") << "115200\r\nTest Board 1.0\r\n7\r\n"
-            << "Ada Caller\r\nAda\r\n20\r\n" << o.minutes << "\r\n1\r\n3\r\n";
+        std::ofstream(folder / "DOOR32.SYS") << (pty ? "0\r\n-1\r\n" : "2\r\n" + std::to_string(SocketFd) + "\r\n")
+                                             << "115200\r\nTest Board 1.0\r\n7\r\n"
+                                             << "Ada Caller\r\nAda\r\n20\r\n"
+                                             << o.minutes << "\r\n1\r\n3\r\n";
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(120);
@@ -181,8 +182,10 @@ private:
         for (char c : data) {
             if (telnet_iac_) {
                 telnet_iac_ = false;
-                if (static_cast<unsigned char>(c) == 0xFF) out += c;
-                else ++telnet_commands_;
+                if (static_cast<unsigned char>(c) == 0xFF)
+                    out += c;
+                else
+                    ++telnet_commands_;
             } else if (static_cast<unsigned char>(c) == 0xFF) {
                 telnet_iac_ = true;
             } else {
@@ -212,17 +215,14 @@ private:
 class Door : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("door-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / ("door-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    static bool Menu_In_Place(Cp437ScreenModel& s) {
-        return s.Row(24).find(MenuPrompt) != std::string::npos;
-    }
+    static bool Menu_In_Place(Cp437ScreenModel& s) { return s.Row(24).find(MenuPrompt) != std::string::npos; }
     // Through the intro to the menu, then the CODER form; the caller types
     // Keys there.
     static void Fill_Coder(DoorCall& call, const std::string& keys) {
@@ -293,14 +293,29 @@ TEST_F(Door, TelnetFramingBothWaysOverTcp) {
     ASSERT_TRUE(call.Wait_For([&] { return Menu_In_Place(call.Screen()); }, 15000)) << call.Screen().Text();
     // Telnet commands among the keys are not keys; Enter comes as CR NUL
     // and as CR LF; FFh comes doubled.
-    call.Send_Raw(std::string("\xff\xfb\x01" "C" "\xff\xfa\x18\x00" "ANSI\xff\xf0", 14));
+    call.Send_Raw(
+        std::string("\xff\xfb\x01"
+                    "C"
+                    "\xff\xfa\x18\x00"
+                    "ANSI\xff\xf0",
+                    14));
     ASSERT_TRUE(call.Wait_For_Text(FormPrompt)) << call.Screen().Text();
-    call.Send_Raw(std::string("Tel\xff\xff" "n\xff\xf1" "et", 10));
+    call.Send_Raw(
+        std::string("Tel\xff\xff"
+                    "n\xff\xf1"
+                    "et",
+                    10));
     // The typed FFh is shown in its field, sent as FFh FFh: no telnet
     // command came from the program.
-    ASSERT_TRUE(call.Wait_For_Text("Tel\xff" "net")) << call.Screen().Row(8);
+    ASSERT_TRUE(
+        call.Wait_For_Text("Tel\xff"
+                           "net"))
+        << call.Screen().Row(8);
     EXPECT_EQ(call.Telnet_Commands(), 0);
-    call.Send_Raw(std::string("\r\x00" "Real Name\r\n", 13) + F10);
+    call.Send_Raw(std::string("\r\x00"
+                              "Real Name\r\n",
+                              13) +
+                  F10);
     fs::path saved_file;
     ASSERT_TRUE(call.Wait_For([&] {
         for (const auto& entry : fs::directory_iterator(folder_))
@@ -308,7 +323,9 @@ TEST_F(Door, TelnetFramingBothWaysOverTcp) {
         return !saved_file.empty();
     })) << call.Screen().Text();
     std::string saved = Read_File(saved_file);
-    EXPECT_EQ(saved.substr(0, 20), "Tel\xff" "net\r\nReal Name\r\n");
+    EXPECT_EQ(saved.substr(0, 20),
+              "Tel\xff"
+              "net\r\nReal Name\r\n");
 }
 
 // The member form's labels hold a hard blank, code FFh: on a telnet
@@ -336,7 +353,8 @@ TEST_F(Door, TwoCallersWithTheSameFirstFourLettersKeepBothApplications) {
     for (const char* handle : {"abcdFirst", "abcdSecond"}) {
         DoorCall call(folder_, {});
         Fill_Coder(call, std::string(handle) + F10);
-        ASSERT_TRUE(call.Wait_For([&] { return Menu_In_Place(call.Screen()) && fs::exists(folder_ / "abcd-cod.zor"); }));
+        ASSERT_TRUE(
+            call.Wait_For([&] { return Menu_In_Place(call.Screen()) && fs::exists(folder_ / "abcd-cod.zor"); }));
         ASSERT_TRUE(call.Wait_For([&] { return Read_File(folder_ / "abcd-cod.zor").rfind(handle, 0) == 0; }));
         call.Send(CtrlX);
         ASSERT_TRUE(call.Wait_For_Exit());

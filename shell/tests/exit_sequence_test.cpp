@@ -134,13 +134,12 @@ TEST_P(ExitFromTheMenu, EndsWithTheCreditsAndStatusZero) {
     EXPECT_TRUE(Files().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ExitFromTheMenu,
-    ::testing::Values(Way{"AltX", false, {"Alt-X"}, false},
-                      Way{"EnterOnItem4", false, {"Down", "Down", "Down", "Enter"}, false},
-                      Way{"HotKeyP", false, {"p"}, false},
-                      Way{"LeftButtonOnItem4", true, {"Down", "Down", "Down"}, true}),
-    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ExitFromTheMenu,
+                         ::testing::Values(Way{"AltX", false, {"Alt-X"}, false},
+                                           Way{"EnterOnItem4", false, {"Down", "Down", "Down", "Enter"}, false},
+                                           Way{"HotKeyP", false, {"p"}, false},
+                                           Way{"LeftButtonOnItem4", true, {"Down", "Down", "Down"}, true}),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 TEST_F(ExitSequence, KeyDuringTheFadeInEndsItAfterTheStepAndStaysWaiting) {
     fe.Key_At(2000, "Alt-X");

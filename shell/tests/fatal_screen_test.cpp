@@ -19,7 +19,9 @@ bool Blank(std::uint8_t c) { return c == ' ' || c == 0 || c == 255; }
 bool Line_Or_Block(std::uint8_t c) { return c >= 176 && c <= 223; }
 
 TEST(FatalScreen, HeadingOnRowTwoWithHardBlanksShadingFromWhiteToGrey) {
-    const std::string heading = "FATAL\xFFSYSTEM\xFF" "ERROR";
+    const std::string heading =
+        "FATAL\xFFSYSTEM\xFF"
+        "ERROR";
     std::string row2;
     for (int x = 14; x <= 31; ++x) row2 += char(Char_At(x, 2));
     EXPECT_EQ(row2, heading);
@@ -29,10 +31,14 @@ TEST(FatalScreen, HeadingOnRowTwoWithHardBlanksShadingFromWhiteToGrey) {
     // Brightness never rises from left to right: white, light grey, dark grey.
     auto rank = [](std::uint8_t attr) {
         switch (attr) {
-            case 0x0F: return 2;
-            case 0x07: return 1;
-            case 0x08: return 0;
-            default: return -1;
+            case 0x0F:
+                return 2;
+            case 0x07:
+                return 1;
+            case 0x08:
+                return 0;
+            default:
+                return -1;
         }
     };
     int previous = 2;

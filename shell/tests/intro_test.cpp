@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/run_time/console.h"
-#include "platform/pc/font/standard_font.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/font/standard_font.h"
 #include "platform/pc/interrupt_registers.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 #include "shell/apply.h"
 #include "shell/intro.h"
@@ -49,20 +49,21 @@ Glyph Standard_Glyph(int code) { return Table_Glyph(platform::StandardFont8x16.d
 
 // A shape no glyph set has, written into the character generator early in
 // the intro so that the moment the intro's glyph load replaces it shows.
-constexpr Glyph Marker{0xFF, 0x81, 0x81, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
-                       0xAA, 0x55, 0xAA, 0x55, 0x00, 0x00, 0xFF, 0x18};
+constexpr Glyph Marker{0xFF, 0x81, 0x81, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xAA, 0x55, 0xAA, 0x55, 0x00, 0x00, 0xFF, 0x18};
 constexpr int MarkerCode = 'A';
 
 // The CRTC cursor lines the BIOS sets for the shape word Cx on Config's
 // adapter (a VGA BIOS scales the lines to its 16-line cells).
 std::pair<int, int> Crtc_Lines_For(std::uint16_t cx, const MachineConfig& config) {
     HeadlessFrontEnd fe;
-    fe.Run([cx] {
-        platform::InterruptRegisters regs;
-        regs.AX = 0x0100;
-        regs.CX = cx;
-        platform::The_Machine().Call_Interrupt(0x10, regs);
-    }, config);
+    fe.Run(
+        [cx] {
+            platform::InterruptRegisters regs;
+            regs.AX = 0x0100;
+            regs.CX = cx;
+            platform::The_Machine().Call_Interrupt(0x10, regs);
+        },
+        config);
     return {fe.Final_Screen().cursor_start, fe.Final_Screen().cursor_end};
 }
 
@@ -121,9 +122,9 @@ TEST(Intro, FirstLineAloneForThreeQuartersOfASecondThenTheSecondThenTheGlyphs) {
 
 // Foreground per column of the two lines; the background is the console's.
 const std::vector<int> Row7_Colours = {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 11, 3, 3, 3, 3};
-const std::vector<int> Row9_Colours = {7, 15, 15, 15, 15, 15, 15,        // EGA/VGA
-                                       7, 7, 15, 15, 15, 15, 15,         // " System"
-                                       7, 7, 15, 15, 15, 15, 15, 15, 15, 15, 15};  // " Detected.."
+const std::vector<int> Row9_Colours = {7, 15, 15, 15, 15, 15, 15,                   // EGA/VGA
+                                       7, 7,  15, 15, 15, 15, 15,                   // " System"
+                                       7, 7,  15, 15, 15, 15, 15, 15, 15, 15, 15};  // " Detected.."
 
 struct BackgroundCase {
     const char* name;
@@ -160,7 +161,9 @@ TEST_P(IntroColours, EachPieceInItsColourOnTheConsoleBackground) {
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, IntroColours,
                          testing::Values(BackgroundCase{"AsStarted", 0}, BackgroundCase{"Blue", 0x1E}),
-                         [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BackgroundCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Intro, WithoutEgaOrVgaTheFatalScreenEndsTheProgram) {
     HeadlessFrontEnd fe;
@@ -181,8 +184,7 @@ TEST(Intro, WithoutEgaOrVgaTheFatalScreenEndsTheProgram) {
     EXPECT_EQ(s.Text(16, 4, int(FatalMessage.size())), FatalMessage);
     for (int x = 16; x < 16 + int(FatalMessage.size()); ++x) EXPECT_EQ(s.Attr(x, 4) & 0x0F, 15) << x;
     EXPECT_TRUE(s.cursor_visible);
-    EXPECT_EQ(std::make_pair(s.cursor_start, s.cursor_end),
-              Crtc_Lines_For(0x0506, MachineConfig{AdapterKind::Cga}));
+    EXPECT_EQ(std::make_pair(s.cursor_start, s.cursor_end), Crtc_Lines_For(0x0506, MachineConfig{AdapterKind::Cga}));
     EXPECT_EQ(s.cursor_column, 1);
     EXPECT_EQ(s.cursor_row, 6);
     // Nothing of the intro ran: no animation, no palette, no glyphs.

@@ -15,9 +15,9 @@ namespace {
 using namespace shell::testing;
 
 const std::vector<std::string> ItemTexts = {
-    "CODER    - Apply as a NyXoR Coder",     "COURiER  - Apply as a VoRTaNiX Courier",
-    "MEMBER   - Apply as a GRiMaLD Member",  "PAY SiTE - Apply to ZOR as a Pay Site",
-    "DiSTRO   - Apply to ZOR as a Distro",   "HQ BOARD - Apply to ZOR as a HQ Board",
+    "CODER    - Apply as a NyXoR Coder",    "COURiER  - Apply as a VoRTaNiX Courier",
+    "MEMBER   - Apply as a GRiMaLD Member", "PAY SiTE - Apply to ZOR as a Pay Site",
+    "DiSTRO   - Apply to ZOR as a Distro",  "HQ BOARD - Apply to ZOR as a HQ Board",
 };
 
 class MainMenu : public WholeRun {};
@@ -73,7 +73,7 @@ TEST_F(MainMenu, EscMovesTheBarToItemSixAndF1DoesNothing) {
     EXPECT_EQ(Bar_Item(fe.Screen_At(1999)), 1);
     const ScreenSnapshot before_f1 = fe.Screen_At(1999);
     EXPECT_EQ(fe.Screen_At(2499).cells, before_f1.cells);  // F1: nothing
-    EXPECT_EQ(Bar_Item(fe.Screen_At(2999)), 6);             // Esc: the last item, menu open
+    EXPECT_EQ(Bar_Item(fe.Screen_At(2999)), 6);            // Esc: the last item, menu open
     EXPECT_TRUE(Menu_Shown(fe.Final_Screen()));
     EXPECT_EQ(Bar_Item(fe.Final_Screen()), 6);
     EXPECT_TRUE(fe.Tones().empty());

@@ -38,11 +38,16 @@ const Cells Closing{ClosingScreen};
 // Shades of code page 437 from light to solid: 176 177 178 219.
 int Shade_Density(std::uint8_t c) {
     switch (c) {
-        case 176: return 1;
-        case 177: return 2;
-        case 178: return 3;
-        case 219: return 4;
-        default: return 0;
+        case 176:
+            return 1;
+        case 177:
+            return 2;
+        case 178:
+            return 3;
+        case 219:
+            return 4;
+        default:
+            return 0;
     }
 }
 bool Block(std::uint8_t c) { return Shade_Density(c) > 0 || c == 220 || c == 223 || c == 221 || c == 222; }
@@ -151,8 +156,7 @@ TEST(ClosingScreen, OnlyTheCreditColoursOnBlackAndRowsFourteenOnBlank) {
 
 TEST(ClosingScreen, DottedEdgeInColumnTenAndUnderscoreRulesOnRowsThreeAndNine) {
     const std::string dots = ":.\xF9\xFA";
-    for (int y = 1; y <= 13; ++y)
-        EXPECT_NE(dots.find(char(Closing.Char(10, y))), std::string::npos) << "row " << y;
+    for (int y = 1; y <= 13; ++y) EXPECT_NE(dots.find(char(Closing.Char(10, y))), std::string::npos) << "row " << y;
     for (int y : {3, 9}) {
         std::string row = Closing.Row(y);
         EXPECT_NE(row.find(std::string(40, '_')), std::string::npos) << "row " << y << ": " << row;

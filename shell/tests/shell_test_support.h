@@ -15,9 +15,9 @@
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/program.h"
-#include "test_support/scratch_folder.h"
 #include "shell/apply.h"
 #include "shell/main_menu.h"
+#include "test_support/scratch_folder.h"
 #include "vga/char_set.h"
 
 namespace shell::testing {

@@ -71,8 +71,7 @@ TEST_F(WholeRuns, TheTypicalRunWritesTheCoderApplicationAndEndsWithAltX) {
     EXPECT_EQ(Bar_Item(menu), 1);
 
     ASSERT_EQ(Files(), std::vector<std::string>{"TheD-cod.zor"});
-    EXPECT_EQ(Contents("TheD-cod.zor"),
-              "The Dark Lord\r\nNyXoR\r\nNowhere, NV\r\nDee Elle\r\n" + Empty_Lines(9));
+    EXPECT_EQ(Contents("TheD-cod.zor"), "The Dark Lord\r\nNyXoR\r\nNowhere, NV\r\nDee Elle\r\n" + Empty_Lines(9));
     EXPECT_TRUE(Shows(fe.Final_Screen(), ClosingScreen));
 }
 
@@ -111,15 +110,12 @@ TEST_P(Dispatching, ItemRunsItsFormAndTheBarComesBackToIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, Dispatching,
-                         ::testing::Values(Dispatch{1, &forms::CoderForm, "-cod.zor"},
-                                           Dispatch{2, &forms::CourierForm, "-cou.zor"},
-                                           Dispatch{3, &forms::MemberForm, "-mem.zor"},
-                                           Dispatch{5, &forms::DistroForm, "-dis.zor"},
-                                           Dispatch{6, &forms::HqForm, "-hq.zor"}),
-                         [](const ::testing::TestParamInfo<Dispatch>& info) {
-                             return "Item" + std::to_string(info.param.item);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Items, Dispatching,
+    ::testing::Values(Dispatch{1, &forms::CoderForm, "-cod.zor"}, Dispatch{2, &forms::CourierForm, "-cou.zor"},
+                      Dispatch{3, &forms::MemberForm, "-mem.zor"}, Dispatch{5, &forms::DistroForm, "-dis.zor"},
+                      Dispatch{6, &forms::HqForm, "-hq.zor"}),
+    [](const ::testing::TestParamInfo<Dispatch>& info) { return "Item" + std::to_string(info.param.item); });
 
 TEST_F(WholeRuns, HotKeyCChoosesTheCourierFromItemTwoAndTheCoderOtherwise) {
     struct Case {

@@ -96,8 +96,8 @@ void Check_Table(const GlyphArt& art, const GlyphArt* base, int first, int last)
     const auto table = generator::glyphTable(art, base, first, last, error);
     bool complete = true;
     for (int code = first; code <= last; ++code) {
-        complete = complete && (art.glyphs[std::size_t(code)].defined ||
-                                (base && base->glyphs[std::size_t(code)].defined));
+        complete =
+            complete && (art.glyphs[std::size_t(code)].defined || (base && base->glyphs[std::size_t(code)].defined));
     }
     if (!table) {
         if (complete) Fail("a table refused with every code defined", error);

@@ -57,8 +57,7 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
             next = char(next + 1 == ';' ? next + 2 : next + 1);
         }
         const std::uint8_t code = image[i];
-        if (platform::text::Unicode_To_Cp437(platform::text::Cp437_To_Unicode(code)) != code &&
-            !aliases[code]) {
+        if (platform::text::Unicode_To_Cp437(platform::text::Cp437_To_Unicode(code)) != code && !aliases[code]) {
             aliases[code] = true;
             platform::text::Append_Utf8(glyphs, 0xE000 + code);
             char hex[8];
@@ -75,7 +74,8 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
         for (int x = 0; x < 80; ++x) {
             const std::size_t at = std::size_t((y * 80 + x) * 2);
             const std::uint8_t code = image[at];
-            platform::text::Append_Utf8(characters, aliases[code] ? 0xE000 + code : platform::text::Cp437_To_Unicode(code));
+            platform::text::Append_Utf8(characters,
+                                        aliases[code] ? 0xE000 + code : platform::text::Cp437_To_Unicode(code));
             colours += letters[image[at + 1]];
         }
         characters += "|\n";

@@ -11,8 +11,7 @@ namespace picture {
 
 namespace {
 
-platform::Vga Mode_3_Adapter()
-{
+platform::Vga Mode_3_Adapter() {
     platform::Vga vga;
     vga.Set_Mode_3_Registers();
     vga.Load_Standard_Dac();
@@ -21,31 +20,28 @@ platform::Vga Mode_3_Adapter()
 
 bool Line_Drawing_Code(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
-std::string Hex(int value, int digits)
-{
+std::string Hex(int value, int digits) {
     char text[8];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
 }
 
 const Rgb Black{0, 0, 0};
-const Rgb Label = Text_Colour(8);       // dark grey
-const Rgb Heading = Text_Colour(14);    // yellow
-const Rgb Ink = Text_Colour(15);        // white
-const Rgb Paper = Text_Colour(1);       // blue
-const Rgb Highlight = Text_Colour(4);   // red: a changed code
+const Rgb Label = Text_Colour(8);      // dark grey
+const Rgb Heading = Text_Colour(14);   // yellow
+const Rgb Ink = Text_Colour(15);       // white
+const Rgb Paper = Text_Colour(1);      // blue
+const Rgb Highlight = Text_Colour(4);  // red: a changed code
 const Rgb Grid_Paper{24, 24, 24};
 
 }  // namespace
 
-Rgb Text_Colour(int colour)
-{
+Rgb Text_Colour(int colour) {
     static const platform::Vga vga = Mode_3_Adapter();
     return platform::Attribute_Colour(vga, std::uint8_t(colour & 0x0F));
 }
 
-void Draw_Cell(Image& image, int x, int y, const Font& font, std::uint8_t code, Rgb fg, Rgb bg)
-{
+void Draw_Cell(Image& image, int x, int y, const Font& font, std::uint8_t code, Rgb fg, Rgb bg) {
     const std::uint8_t* rows = font.Glyph(code);
     for (int r = 0; r < CellHeight; ++r) {
         for (int column = 0; column < CellWidth; ++column) {
@@ -56,8 +52,7 @@ void Draw_Cell(Image& image, int x, int y, const Font& font, std::uint8_t code, 
     }
 }
 
-Image Render_Screen(const std::uint8_t* cells, const Font& font)
-{
+Image Render_Screen(const std::uint8_t* cells, const Font& font) {
     platform::Vga vga = Mode_3_Adapter();
     for (std::size_t i = 0; i < ScreenImageBytes / 2; ++i) {
         vga.planes[0][2 * i] = cells[2 * i];
@@ -68,16 +63,14 @@ Image Render_Screen(const std::uint8_t* cells, const Font& font)
     return From_Frame(platform::Draw_Frame(vga, 0));
 }
 
-void Load_Font_Plane(platform::Vga& vga, const Font& font)
-{
+void Load_Font_Plane(platform::Vga& vga, const Font& font) {
     for (int code = 0; code < 256; ++code) {
         std::copy_n(font.Glyph(code), 16, vga.planes[2].begin() + code * 32);
         std::fill_n(vga.planes[2].begin() + code * 32 + 16, 16, std::uint8_t(0));
     }
 }
 
-Image From_Frame(const platform::VgaPicture& frame)
-{
+Image From_Frame(const platform::VgaPicture& frame) {
     Image image;
     image.width = frame.width;
     image.height = frame.height;
@@ -87,13 +80,11 @@ Image From_Frame(const platform::VgaPicture& frame)
 
 Sheet::Sheet(int columns, int rows, Rgb background) : image_(columns * CellWidth, rows * CellHeight, background) {}
 
-void Sheet::Cell(int column, int row, std::uint8_t code, const Font& font, Rgb fg, Rgb bg)
-{
+void Sheet::Cell(int column, int row, std::uint8_t code, const Font& font, Rgb fg, Rgb bg) {
     Draw_Cell(image_, column * CellWidth, row * CellHeight, font, code, fg, bg);
 }
 
-void Sheet::Text(int column, int row, const std::string& text, const Font& font, Rgb fg, Rgb bg)
-{
+void Sheet::Text(int column, int row, const std::string& text, const Font& font, Rgb fg, Rgb bg) {
     for (std::size_t i = 0; i < text.size(); ++i) Cell(column + int(i), row, std::uint8_t(text[i]), font, fg, bg);
 }
 
@@ -103,8 +94,7 @@ namespace {
 // (16 or a divisor of it): a hex label, then each code followed by a space.
 // Returns the rows used.
 int Draw_Grid(Sheet& sheet, int column, int row, const Font& font, int first, int last, const Font* reference,
-              int per_row = 16)
-{
+              int per_row = 16) {
     const Font standard = Standard_Font();
     const int first_row = first / per_row, last_row = last / per_row;
     for (int line = first_row; line <= last_row; ++line) {
@@ -123,8 +113,7 @@ int Draw_Grid(Sheet& sheet, int column, int row, const Font& font, int first, in
 
 }  // namespace
 
-Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference, int per_row)
-{
+Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* reference, int per_row) {
     const int rows = last / per_row - first / per_row + 1;
     const int columns = std::max(4 + 2 * per_row, 20);
     Sheet sheet(columns, rows + 3, Black);
@@ -134,8 +123,7 @@ Image Render_Glyph_Grid(const Font& font, int first, int last, const Font* refer
     return sheet.Picture();
 }
 
-Image Render_Comparison(const Font& left, const Font& right, const std::vector<std::string>& samples)
-{
+Image Render_Comparison(const Font& left, const Font& right, const std::vector<std::string>& samples) {
     const Font standard = Standard_Font();
     std::vector<int> changed;
     for (int code = 0; code < 256; ++code) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/picture/font.h"
-#include "tools/picture/image.h"
 #include "platform/pc/vga.h"
 #include "platform/pc/vga_draw.h"
+#include "tools/picture/font.h"
+#include "tools/picture/image.h"
 
 namespace picture {
 

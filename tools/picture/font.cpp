@@ -10,13 +10,11 @@
 
 namespace picture {
 
-bool Font::Same_Glyph(const Font& other, int code) const
-{
+bool Font::Same_Glyph(const Font& other, int code) const {
     return std::equal(Glyph(code), Glyph(code) + 16, other.Glyph(code));
 }
 
-Font Standard_Font()
-{
+Font Standard_Font() {
     Font font;
     std::copy(platform::StandardFont8x16.begin(), platform::StandardFont8x16.end(), font.rows.begin());
     font.defined.set();
@@ -24,8 +22,7 @@ Font Standard_Font()
     return font;
 }
 
-Font Bios_Font()
-{
+Font Bios_Font() {
     Font font;
     std::copy(platform::NineDotFont8x16.begin(), platform::NineDotFont8x16.end(), font.rows.begin());
     font.defined.set();
@@ -33,8 +30,7 @@ Font Bios_Font()
     return font;
 }
 
-bool Load_Glyph_Art(const std::string& path, const Font& base, Font& font, std::string& error)
-{
+bool Load_Glyph_Art(const std::string& path, const Font& base, Font& font, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot open";
@@ -80,8 +76,7 @@ bool Load_Glyph_Art(const std::string& path, const Font& base, Font& font, std::
     return true;
 }
 
-bool Load_Generated_Table(const std::string& path, const Font& base, Font& font, std::string& error)
-{
+bool Load_Generated_Table(const std::string& path, const Font& base, Font& font, std::string& error) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -115,8 +110,7 @@ bool Load_Generated_Table(const std::string& path, const Font& base, Font& font,
     return true;
 }
 
-bool Load_Font(const std::string& source, Font& font, std::string& error)
-{
+bool Load_Font(const std::string& source, Font& font, std::string& error) {
     if (source == "standard") {
         font = Standard_Font();
         return true;

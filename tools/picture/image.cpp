@@ -7,20 +7,17 @@
 
 namespace picture {
 
-Image::Image(int w, int h, Rgb fill) : width(w), height(h), rgb(std::size_t(w) * std::size_t(h) * 3)
-{
+Image::Image(int w, int h, Rgb fill) : width(w), height(h), rgb(std::size_t(w) * std::size_t(h) * 3) {
     Fill_Rect(0, 0, w, h, fill);
 }
 
-Rgb Image::Pixel(int x, int y) const
-{
+Rgb Image::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
     const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 
-void Image::Set(int x, int y, Rgb colour)
-{
+void Image::Set(int x, int y, Rgb colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
     p[0] = colour.r;
@@ -28,22 +25,19 @@ void Image::Set(int x, int y, Rgb colour)
     p[2] = colour.b;
 }
 
-void Image::Fill_Rect(int x, int y, int w, int h, Rgb colour)
-{
+void Image::Fill_Rect(int x, int y, int w, int h, Rgb colour) {
     for (int row = y; row < y + h; ++row) {
         for (int column = x; column < x + w; ++column) Set(column, row, colour);
     }
 }
 
-void Image::Paste(const Image& other, int x, int y)
-{
+void Image::Paste(const Image& other, int x, int y) {
     for (int row = 0; row < other.height; ++row) {
         for (int column = 0; column < other.width; ++column) Set(x + column, y + row, other.Pixel(column, row));
     }
 }
 
-Image Image::Scaled(int factor) const
-{
+Image Image::Scaled(int factor) const {
     Image out(width * factor, height * factor);
     for (int row = 0; row < out.height; ++row) {
         for (int column = 0; column < out.width; ++column) out.Set(column, row, Pixel(column / factor, row / factor));
@@ -62,8 +56,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng reports errors through longjmp; every object with a destructor
 // lives outside the setjmp frames below.
-bool Write_Png(const Image& image, const std::string& path, std::string& error)
-{
+bool Write_Png(const Image& image, const std::string& path, std::string& error) {
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = path + ": cannot open for writing";
@@ -99,8 +92,7 @@ bool Write_Png(const Image& image, const std::string& path, std::string& error)
     return true;
 }
 
-bool Read_Png(const std::string& path, Image& image, std::string& error)
-{
+bool Read_Png(const std::string& path, Image& image, std::string& error) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = path + ": cannot open";

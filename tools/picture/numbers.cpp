@@ -6,8 +6,7 @@ namespace picture {
 
 namespace {
 // At a comment, moves I to its last character (npos when it never ends).
-bool Skip_Comment(const std::string& source, std::size_t& i)
-{
+bool Skip_Comment(const std::string& source, std::size_t& i) {
     if (source.compare(i, 2, "//") == 0) {
         i = source.find('\n', i);
         return true;
@@ -21,8 +20,7 @@ bool Skip_Comment(const std::string& source, std::size_t& i)
 }
 }  // namespace
 
-bool Initializer_Bytes(const std::string& source, std::vector<std::uint8_t>& bytes)
-{
+bool Initializer_Bytes(const std::string& source, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     std::size_t i = 0;
     // The initializer: the first '{' after an '=' outside comments.

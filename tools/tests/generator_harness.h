@@ -26,8 +26,7 @@ struct RunResult {
 };
 
 // Text as one shell word.
-inline std::string quoted(const std::string& text)
-{
+inline std::string quoted(const std::string& text) {
     std::string result = "'";
     for (char c : text) {
         if (c == '\'') {
@@ -39,8 +38,7 @@ inline std::string quoted(const std::string& text)
     return result + "'";
 }
 
-inline std::string readFile(const std::filesystem::path& path)
-{
+inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -50,14 +48,12 @@ inline std::string readFile(const std::filesystem::path& path)
 // Runs the tool; "@OUT" in Args stands for a fresh output path, in a folder
 // of the current test's own (and this process's, so that two test runs at
 // once, from two build trees, never share it).
-inline RunResult runTool(const std::vector<std::string>& args)
-{
+inline RunResult runTool(const std::vector<std::string>& args) {
     namespace fs = std::filesystem;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     fs::path dir = fs::path(testing::TempDir()) /
-                   (fs::path(GENERATOR).filename().string() + "_" + info->test_suite_name() +
-                    "_" + std::to_string(std::hash<std::string>{}(info->name())) + "_" +
-                    std::to_string(getpid()));
+                   (fs::path(GENERATOR).filename().string() + "_" + info->test_suite_name() + "_" +
+                    std::to_string(std::hash<std::string>{}(info->name())) + "_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path output = dir / "out.cpp";
     fs::path errors = dir / "errors.txt";
@@ -84,16 +80,11 @@ inline RunResult runTool(const std::vector<std::string>& args)
 }
 
 // The path of a fixture file.
-inline std::string fixture(const std::string& name)
-{
-    return std::string(FIXTURE_DIR) + "/" + name;
-}
+inline std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
 
 // The run failed (exit code 1) with "<where> error: " (Where is "file:line:")
 // and Mentions in its report, and wrote no output.
-inline void expectFailureAt(const RunResult& result, const std::string& where,
-                            const std::string& mentions)
-{
+inline void expectFailureAt(const RunResult& result, const std::string& where, const std::string& mentions) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.errors.find(where + " error: "), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find(mentions), std::string::npos) << result.errors;
@@ -102,8 +93,7 @@ inline void expectFailureAt(const RunResult& result, const std::string& where,
 
 // Names the instances of a parameterised test after the Name of each case.
 template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
+std::string caseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 

@@ -51,10 +51,12 @@ const std::map<std::string, std::set<std::string>>& Allowed() {
         {"shell", {"platform/pc", "platform/run_time", "screen", "vga", "fields", "menu", "forms"}},
         {"history", {"platform/pc", "platform/run_time", "vga"}},
         {"test_support", {"platform/pc", "platform/run_time", "platform/front_ends"}},
-        {"tools", {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu",
-                   "forms", "shell", "history", "test_support"}},
-        {"bench", {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu",
-                   "forms", "shell", "history", "test_support"}},
+        {"tools",
+         {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu", "forms",
+          "shell", "history", "test_support"}},
+        {"bench",
+         {"platform/pc", "platform/run_time", "platform/front_ends", "screen", "vga", "fields", "menu", "forms",
+          "shell", "history", "test_support"}},
     };
     return allowed;
 }
@@ -73,9 +75,7 @@ bool In_Folder(const std::string& path, const std::string& folder) {
     return path.find("/" + folder + "/") != std::string::npos || path.rfind(folder + "/", 0) == 0;
 }
 
-bool Is_Test(const std::string& path) {
-    return In_Folder(path, "tests") || In_Folder(path, "fuzz");
-}
+bool Is_Test(const std::string& path) { return In_Folder(path, "tests") || In_Folder(path, "fuzz"); }
 
 // A program's entry, or its end-to-end test: the program on a front end.
 bool Is_Program_Entry(const std::string& path) {
@@ -93,7 +93,8 @@ std::string Violation(const std::string& file, const std::string& included) {
     const std::string from = Layer_Of(file);
     const std::string to = Layer_Of(included);
     if (Is_Test(included) && from != to)
-        return file + " includes " + included + ": the tests of " + to + " are their own; shared harnesses are in test_support/";
+        return file + " includes " + included + ": the tests of " + to +
+               " are their own; shared harnesses are in test_support/";
     if (!Allowed().count(from) || !Allowed().count(to) || from == to) return "";
     if (Allowed().at(from).count(to)) return "";
     const bool program = from != "platform/pc" && from != "platform/run_time" && from != "platform/front_ends";

@@ -11,8 +11,7 @@
 
 namespace {
 
-std::string screenError(const std::string& text)
-{
+std::string screenError(const std::string& text) {
     std::istringstream in(text);
     std::string error;
     EXPECT_FALSE(generator::readScreenImage(in, "x.screen", error));
@@ -20,8 +19,7 @@ std::string screenError(const std::string& text)
 }
 
 // A screen of blanks in the colour of letter Letter, legend first.
-std::string blankScreen(char letter, const std::string& legend)
-{
+std::string blankScreen(char letter, const std::string& legend) {
     std::string text = "[legend]\n" + legend + "[characters]\n";
     for (int y = 0; y < 25; ++y) text += "|" + std::string(80, ' ') + "|\n";
     text += "[colours]\n";
@@ -29,8 +27,7 @@ std::string blankScreen(char letter, const std::string& legend)
     return text;
 }
 
-TEST(Readers, AnEmptyFileIsReportedAboutTheWholeFile)
-{
+TEST(Readers, AnEmptyFileIsReportedAboutTheWholeFile) {
     EXPECT_EQ(screenError(""), "x.screen: error: section [legend] is missing");
 
     std::istringstream in("");
@@ -43,14 +40,14 @@ TEST(Readers, AnEmptyFileIsReportedAboutTheWholeFile)
     EXPECT_EQ(screenError("; nothing yet"), "x.screen:1: error: section [legend] is missing");
 }
 
-TEST(Readers, BytesThatAreNoTextNeverReachTheReport)
-{
+TEST(Readers, BytesThatAreNoTextNeverReachTheReport) {
     const struct {
         std::string text;
         std::string error;
     } cases[] = {
-        {"[leg\x1b[31mend]\n", "x.screen:1: error: unknown section [leg?[31mend] (sections: [legend], [glyphs], "
-                               "[characters], [colours])"},
+        {"[leg\x1b[31mend]\n",
+         "x.screen:1: error: unknown section [leg?[31mend] (sections: [legend], [glyphs], "
+         "[characters], [colours])"},
     };
     for (const auto& c : cases) EXPECT_EQ(screenError(c.text), c.error);
 
@@ -63,8 +60,7 @@ TEST(Readers, BytesThatAreNoTextNeverReachTheReport)
     }
 }
 
-TEST(Readers, OpeningBracketIsAColourLetterLikeAnyOther)
-{
+TEST(Readers, OpeningBracketIsAColourLetterLikeAnyOther) {
     std::istringstream in(blankScreen('[', "[ = 1E   ; yellow on blue\n. = 07\n"));
     std::string error;
     std::optional<generator::ScreenCells> image = generator::readScreenImage(in, "x.screen", error);

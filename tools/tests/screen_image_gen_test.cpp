@@ -19,8 +19,7 @@ std::uint8_t attrAt(int x, int y) { return fixture::GoodScreen[((y - 1) * 80 + (
 // The build turned good.screen (CRLF line ends, a note after one row) into
 // GoodScreen: characters by their code page 437 glyphs, aliases from
 // [glyphs], attributes from the legend, row-major (character, attribute).
-TEST(ScreenImageGenBuild, CellsHoldTheCharactersAndColoursOfTheFile)
-{
+TEST(ScreenImageGenBuild, CellsHoldTheCharactersAndColoursOfTheFile) {
     const std::string hello = "Hello";
     for (int x = 1; x <= 5; ++x) {
         EXPECT_EQ(charAt(x, 1), static_cast<std::uint8_t>(hello[x - 1]));
@@ -33,8 +32,7 @@ TEST(ScreenImageGenBuild, CellsHoldTheCharactersAndColoursOfTheFile)
     EXPECT_EQ(attrAt(80, 1), 0x4C);
 
     // ╔═╗║╚╝░▒▓▀▄ then a blank, ☺☻♥, a blank, αßπ
-    const std::vector<int> row2{201, 205, 187, 186, 200, 188, 176, 177, 178, 223, 220,
-                                32,  1,   2,   3,   32,  224, 225, 227};
+    const std::vector<int> row2{201, 205, 187, 186, 200, 188, 176, 177, 178, 223, 220, 32, 1, 2, 3, 32, 224, 225, 227};
     for (std::size_t i = 0; i < row2.size(); ++i) {
         EXPECT_EQ(charAt(static_cast<int>(i) + 1, 2), row2[i]) << "column " << i + 1;
     }
@@ -79,8 +77,7 @@ const ErrorCase ErrorCases[] = {
 
 class ScreenImageGenError : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ScreenImageGenError, FailsWithFileAndLineAndWritesNothing)
-{
+TEST_P(ScreenImageGenError, FailsWithFileAndLineAndWritesNothing) {
     const ErrorCase& c = GetParam();
     expectFailureAt(runTool({fixture(c.file), "@OUT", "t.h", "t::Screen"}),
                     std::string(c.file) + ":" + std::to_string(c.line) + ":", c.mentions);
@@ -89,14 +86,13 @@ TEST_P(ScreenImageGenError, FailsWithFileAndLineAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Fixtures, ScreenImageGenError, testing::ValuesIn(ErrorCases),
                          generator_test::caseName<ErrorCase>);
 
-TEST(ScreenImageGenCommandLine, BadArgumentsAreRejected)
-{
+TEST(ScreenImageGenCommandLine, BadArgumentsAreRejected) {
     const std::string input = fixture("good.screen");
     const std::vector<std::vector<std::string>> cases{
-        {input, "@OUT", "t.h"},                      // too few arguments
-        {input, "@OUT", "t.h", "t::Screen", "x"},    // too many
-        {input, "@OUT", "t.h", "t::2Screen"},        // not an identifier
-        {input, "@OUT", "t.h", "::Screen"},          // empty namespace
+        {input, "@OUT", "t.h"},                    // too few arguments
+        {input, "@OUT", "t.h", "t::Screen", "x"},  // too many
+        {input, "@OUT", "t.h", "t::2Screen"},      // not an identifier
+        {input, "@OUT", "t.h", "::Screen"},        // empty namespace
     };
     for (const auto& args : cases) {
         RunResult result = runTool(args);
@@ -109,14 +105,12 @@ TEST(ScreenImageGenCommandLine, BadArgumentsAreRejected)
     EXPECT_FALSE(missing.outputWritten);
 }
 
-TEST(ScreenImageGenOutput, DefinesTheSymbolInItsNamespaceWithTheHeader)
-{
+TEST(ScreenImageGenOutput, DefinesTheSymbolInItsNamespaceWithTheHeader) {
     RunResult result = runTool({fixture("good.screen"), "@OUT", "some/screens.h", "a::b::Screen"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.output.find("#include \"some/screens.h\""), std::string::npos);
     EXPECT_NE(result.output.find("namespace a::b {"), std::string::npos);
-    EXPECT_NE(result.output.find("const std::array<std::uint8_t, 4000> Screen = {"),
-              std::string::npos);
+    EXPECT_NE(result.output.find("const std::array<std::uint8_t, 4000> Screen = {"), std::string::npos);
     EXPECT_NE(result.output.find("0x48,0x9F, 0x65,0x9F,"), std::string::npos) << result.output;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/font/standard_font.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/pc/font/standard_font.h"
 #include "platform/run_time/program.h"
 
 namespace {
@@ -19,8 +19,7 @@ using platform::ByteString;
 using platform::Vga;
 
 // The codes the custom set redesigns.
-const std::set<int>& Redesigned_Codes()
-{
+const std::set<int>& Redesigned_Codes() {
     static const std::set<int> codes = [] {
         std::set<int> c = {35, 36, 42, 63, 107, 110, 111, 114, 115, 254};
         for (int code = '0'; code <= '9'; ++code) c.insert(code);
@@ -34,14 +33,12 @@ const std::set<int>& Redesigned_Codes()
     return codes;
 }
 
-std::vector<std::uint8_t> Table_Glyph(const vga::GlyphTable& table, int code)
-{
+std::vector<std::uint8_t> Table_Glyph(const vga::GlyphTable& table, int code) {
     const std::uint8_t* rows = vga::Glyph_Of(table, code);
     return std::vector<std::uint8_t>(rows, rows + 16);
 }
 
-std::vector<std::uint8_t> Plane_Glyph(const Vga& vga, int code, int first = 0, int count = 16)
-{
+std::vector<std::uint8_t> Plane_Glyph(const Vga& vga, int code, int first = 0, int count = 16) {
     std::vector<std::uint8_t> rows;
     for (int r = first; r < first + count; ++r) rows.push_back(vga.Glyph_Row(std::uint8_t(code), r));
     return rows;
@@ -51,8 +48,7 @@ constexpr std::uint8_t Marker = 0x5A;
 
 // Fills every 32-byte font slot of plane 2 with a marker pattern that no
 // glyph table holds, so that any store (or any store missing) shows.
-void Seed_Font_Plane()
-{
+void Seed_Font_Plane() {
     auto& plane = platform::The_Machine().Display_Mutable().planes[2];
     for (int code = 0; code < 256; ++code) {
         for (int r = 0; r < 32; ++r) plane[code * 32 + r] = std::uint8_t(Marker ^ code ^ r);
@@ -62,8 +58,7 @@ void Seed_Font_Plane()
 std::uint8_t Seeded(int code, int r) { return std::uint8_t(Marker ^ code ^ r); }
 
 // Runs Body on a fresh headless machine and returns the display at the end.
-Vga Run_Headless(const std::function<void()>& body)
-{
+Vga Run_Headless(const std::function<void()>& body) {
     platform::HeadlessFrontEnd front_end;
     platform::ProgramResult result = front_end.Run(body);
     EXPECT_EQ(result.exit_status, 0);
@@ -72,8 +67,7 @@ Vga Run_Headless(const std::function<void()>& body)
 
 // ----- the tables -----
 
-TEST(GlyphTables, SystemGlyphsHoldTheStandardShapes)
-{
+TEST(GlyphTables, SystemGlyphsHoldTheStandardShapes) {
     std::vector<std::uint8_t> box_horizontal(16, 0x00);
     box_horizontal[7] = 0xFF;
     const struct {
@@ -89,8 +83,7 @@ TEST(GlyphTables, SystemGlyphsHoldTheStandardShapes)
     EXPECT_EQ(sizeof(vga::GlyphTable), 3568u);
 }
 
-TEST(GlyphTables, CustomGlyphsDifferFromSystemGlyphsAtExactlyTheRedesignedCodes)
-{
+TEST(GlyphTables, CustomGlyphsDifferFromSystemGlyphsAtExactlyTheRedesignedCodes) {
     std::set<int> differing;
     for (int code = 33; code <= 255; ++code) {
         if (Table_Glyph(vga::CustomGlyphs, code) != Table_Glyph(vga::SystemGlyphs, code)) differing.insert(code);
@@ -99,8 +92,7 @@ TEST(GlyphTables, CustomGlyphsDifferFromSystemGlyphsAtExactlyTheRedesignedCodes)
     EXPECT_EQ(differing.size(), 49u);
 }
 
-int Width(std::uint8_t row)
-{
+int Width(std::uint8_t row) {
     int first = -1, last = -1;
     for (int bit = 0; bit < 8; ++bit) {
         if (row & (0x80 >> bit)) {
@@ -117,8 +109,7 @@ bool Solid(std::uint8_t row)  // one run of set pixels, no holes
     return w > 0 && std::popcount(row) == w;
 }
 
-TEST(GlyphTables, CustomCode254IsAFilledCircleOnRows4To10)
-{
+TEST(GlyphTables, CustomCode254IsAFilledCircleOnRows4To10) {
     std::vector<std::uint8_t> rows = Table_Glyph(vga::CustomGlyphs, 254);
     for (int r = 0; r < 16; ++r) {
         if (r >= 4 && r <= 10) {
@@ -134,8 +125,7 @@ TEST(GlyphTables, CustomCode254IsAFilledCircleOnRows4To10)
 
 // ----- loading -----
 
-TEST(LoadCharSet, CustomNameLoadsCustomGlyphsAndLeavesCodes0To32)
-{
+TEST(LoadCharSet, CustomNameLoadsCustomGlyphsAndLeavesCodes0To32) {
     Vga display = Run_Headless([] {
         Seed_Font_Plane();
         vga::Load_Char_Set("ZEPHROKS");
@@ -154,8 +144,7 @@ TEST(LoadCharSet, CustomNameLoadsCustomGlyphsAndLeavesCodes0To32)
     EXPECT_EQ(vga::GlyphBuffer, vga::CustomGlyphs);
 }
 
-TEST(LoadCharSet, SystemAfterCustomRestoresEveryStandardShape)
-{
+TEST(LoadCharSet, SystemAfterCustomRestoresEveryStandardShape) {
     Vga display = Run_Headless([] {
         Seed_Font_Plane();
         vga::Load_Char_Set("ZEPHROKS");
@@ -170,8 +159,7 @@ TEST(LoadCharSet, SystemAfterCustomRestoresEveryStandardShape)
     EXPECT_EQ(vga::GlyphBuffer, vga::SystemGlyphs);
 }
 
-TEST(LoadCharSet, NamesMatchInAnyLetterCase)
-{
+TEST(LoadCharSet, NamesMatchInAnyLetterCase) {
     const struct {
         const char* name;
         const vga::GlyphTable* table;
@@ -190,11 +178,11 @@ TEST(LoadCharSet, NamesMatchInAnyLetterCase)
     }
 }
 
-TEST(LoadCharSet, OtherNamesChangeNothing)
-{
+TEST(LoadCharSet, OtherNamesChangeNothing) {
     // Near misses: a trailing or leading space, one character more or
     // less, empty, and a code-page-437 letter that is not upper-cased.
-    const std::string names[] = {"ZEPHROKS ", " ZEPHROKS", "ZEPHROKSX", "ZEPHROK", "", "SYSTEM ",
+    const std::string names[] = {"ZEPHROKS ", " ZEPHROKS", "ZEPHROKSX",
+                                 "ZEPHROK",   "",          "SYSTEM ",
                                  "SYSTEMS",   "SYSTE",     std::string("Z\x82PHROKS")};
     for (const std::string& name : names) {
         bool interrupts_stayed_on = true;
@@ -203,7 +191,9 @@ TEST(LoadCharSet, OtherNamesChangeNothing)
             platform::Machine& machine = platform::The_Machine();
             Seed_Font_Plane();
             before = machine.Display();
-            machine.on_memory_write = [&](std::uint32_t, std::uint8_t) { ADD_FAILURE() << "store for '" << name << "'"; };
+            machine.on_memory_write = [&](std::uint32_t, std::uint8_t) {
+                ADD_FAILURE() << "store for '" << name << "'";
+            };
             vga::Load_Char_Set(ByteString(name));
             interrupts_stayed_on = machine.Interrupts_Enabled();
             machine.on_memory_write = nullptr;
@@ -215,8 +205,7 @@ TEST(LoadCharSet, OtherNamesChangeNothing)
     }
 }
 
-TEST(LoadCharSet, EveryFontStoreHappensWithInterruptsDisabled)
-{
+TEST(LoadCharSet, EveryFontStoreHappensWithInterruptsDisabled) {
     struct Store {
         std::uint32_t linear;
         bool interrupts;
@@ -241,8 +230,7 @@ TEST(LoadCharSet, EveryFontStoreHappensWithInterruptsDisabled)
     EXPECT_TRUE(enabled_after);
 }
 
-TEST(LoadCharSet, LeavesTheAdapterInColourTextAddressing)
-{
+TEST(LoadCharSet, LeavesTheAdapterInColourTextAddressing) {
     Vga display = Run_Headless([] {
         platform::Machine& machine = platform::The_Machine();
         // Whatever the registers held before, the text-mode values follow.

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/run_time/console.h"
 #include "platform/front_ends/headless/headless_front_end.h"
+#include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 
 namespace {
@@ -18,8 +18,7 @@ using vga::PaletteTable;
 
 // A palette whose values climb from 0 to Largest and back, so that every
 // value 0..Largest occurs and neighbours differ.
-PaletteTable Ramp_Palette(std::uint8_t largest)
-{
+PaletteTable Ramp_Palette(std::uint8_t largest) {
     PaletteTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         int phase = int(i % (2 * largest + 2));
@@ -31,23 +30,20 @@ PaletteTable Ramp_Palette(std::uint8_t largest)
 void Load_Dac(const PaletteTable& table) { platform::The_Machine().Display_Mutable().dac.rgb = table; }
 PaletteTable Dac() { return platform::The_Machine().Display().dac.rgb; }
 
-std::vector<std::uint64_t> Write_Times(const std::vector<PaletteRecord>& writes)
-{
+std::vector<std::uint64_t> Write_Times(const std::vector<PaletteRecord>& writes) {
     std::vector<std::uint64_t> times;
     for (const PaletteRecord& w : writes) times.push_back(w.time_us);
     return times;
 }
 
 // 0, 5000, 10000, ... : one write at the start of each 5 ms step.
-std::vector<std::uint64_t> Step_Times(std::uint64_t start_us, int steps)
-{
+std::vector<std::uint64_t> Step_Times(std::uint64_t start_us, int steps) {
     std::vector<std::uint64_t> times;
     for (int k = 0; k < steps; ++k) times.push_back(start_us + std::uint64_t(k) * 5000);
     return times;
 }
 
-void Run_Fades(HeadlessFrontEnd& front_end, const std::function<void()>& body)
-{
+void Run_Fades(HeadlessFrontEnd& front_end, const std::function<void()>& body) {
     platform::ProgramResult result = front_end.Run(body);
     ASSERT_EQ(result.exit_status, 0);
     ASSERT_FALSE(result.input_exhausted);
@@ -55,8 +51,7 @@ void Run_Fades(HeadlessFrontEnd& front_end, const std::function<void()>& body)
 
 // ----- the DAC block read and write -----
 
-TEST(PaletteBlocks, ReadAndWriteCoverAll256RegistersInOneCall)
-{
+TEST(PaletteBlocks, ReadAndWriteCoverAll256RegistersInOneCall) {
     HeadlessFrontEnd front_end;
     PaletteTable pattern{};
     for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint8_t((i * 7 + i / 3) % 64);
@@ -76,23 +71,27 @@ TEST(PaletteBlocks, ReadAndWriteCoverAll256RegistersInOneCall)
     ASSERT_EQ(front_end.Palette_Writes().size(), 1u);
 }
 
-TEST(PaletteBlocks, WithoutADacTheReadLeavesTheTableAsItWas)
-{
+TEST(PaletteBlocks, WithoutADacTheReadLeavesTheTableAsItWas) {
     HeadlessFrontEnd front_end;
     PaletteTable table{};
     table.fill(17);
     platform::MachineConfig ega;
     ega.adapter = platform::AdapterKind::Ega;
-    front_end.Run([&] {
-        // Whatever an earlier call left in the buffer must not come back.
-        vga::Write_Palette(PaletteTable{});
-        vga::Read_Palette(table);
-    }, ega);
-    EXPECT_EQ(table, [] { PaletteTable t; t.fill(17); return t; }());
+    front_end.Run(
+        [&] {
+            // Whatever an earlier call left in the buffer must not come back.
+            vga::Write_Palette(PaletteTable{});
+            vga::Read_Palette(table);
+        },
+        ega);
+    EXPECT_EQ(table, [] {
+        PaletteTable t;
+        t.fill(17);
+        return t;
+    }());
 }
 
-TEST(PaletteBlocks, StartUpCapturesTheDacAndItsSum)
-{
+TEST(PaletteBlocks, StartUpCapturesTheDacAndItsSum) {
     HeadlessFrontEnd front_end;
     const PaletteTable ramp = Ramp_Palette(42);
     unsigned expected_sum = 0;
@@ -111,8 +110,7 @@ TEST(PaletteBlocks, StartUpCapturesTheDacAndItsSum)
 
 // ----- whole fades on the virtual clock -----
 
-TEST(PaletteFade, LargestValue42TakesExactly42StepsOutAnd42In)
-{
+TEST(PaletteFade, LargestValue42TakesExactly42StepsOutAnd42In) {
     HeadlessFrontEnd front_end;
     const PaletteTable ramp = Ramp_Palette(42);
     double out_ms = 0, in_ms = 0;
@@ -152,8 +150,7 @@ TEST(PaletteFade, LargestValue42TakesExactly42StepsOutAnd42In)
     EXPECT_EQ(writes.back().dac, ramp);
 }
 
-TEST(PaletteFade, FullFadeOfTheMode3PaletteTakes63StepsOf5Ms)
-{
+TEST(PaletteFade, FullFadeOfTheMode3PaletteTakes63StepsOf5Ms) {
     HeadlessFrontEnd front_end;
     PaletteTable mode_3{};
     double out_ms = 0, in_ms = 0;
@@ -177,8 +174,7 @@ TEST(PaletteFade, FullFadeOfTheMode3PaletteTakes63StepsOf5Ms)
     EXPECT_EQ(front_end.Final_Display().dac.rgb, mode_3);
 }
 
-TEST(PaletteFade, AnAllZeroPaletteWritesOnceAndWaitsOnce)
-{
+TEST(PaletteFade, AnAllZeroPaletteWritesOnceAndWaitsOnce) {
     HeadlessFrontEnd front_end;
     std::size_t writes_after_out = 0;
     double out_ms = 0, in_ms = 0;
@@ -200,8 +196,7 @@ TEST(PaletteFade, AnAllZeroPaletteWritesOnceAndWaitsOnce)
     for (const PaletteRecord& w : front_end.Palette_Writes()) EXPECT_EQ(w.dac, PaletteTable{});
 }
 
-TEST(PaletteFade, FadeInOnTheSavedPaletteWritesItTwiceAndWaitsOnce)
-{
+TEST(PaletteFade, FadeInOnTheSavedPaletteWritesItTwiceAndWaitsOnce) {
     HeadlessFrontEnd front_end;
     const PaletteTable ramp = Ramp_Palette(30);
     Run_Fades(front_end, [&] {
@@ -217,8 +212,7 @@ TEST(PaletteFade, FadeInOnTheSavedPaletteWritesItTwiceAndWaitsOnce)
 
 // ----- keys during the fades -----
 
-TEST(PaletteFade, AKeyDuringFadeInEndsItAfterTheCurrentStepAndStaysWaiting)
-{
+TEST(PaletteFade, AKeyDuringFadeInEndsItAfterTheCurrentStepAndStaysWaiting) {
     // Fade-out of the mode-3 palette: 0..315 ms.  Fade-in steps start at
     // 315, 320, 325, ...; a key at 327 ms arrives during step 3's wait.
     HeadlessFrontEnd front_end;
@@ -252,8 +246,7 @@ TEST(PaletteFade, AKeyDuringFadeInEndsItAfterTheCurrentStepAndStaysWaiting)
     }
 }
 
-TEST(PaletteFade, AKeyBeforeOrDuringFadeOutDoesNotShortenItButStopsFadeInAtOnce)
-{
+TEST(PaletteFade, AKeyBeforeOrDuringFadeOutDoesNotShortenItButStopsFadeInAtOnce) {
     for (double key_ms : {0.0, 2.0, 100.0, 314.0}) {
         SCOPED_TRACE(key_ms);
         HeadlessFrontEnd front_end;

@@ -16,8 +16,7 @@ using generator_test::runTool;
 
 // A one-form catalogue: seven lines of settings, then Fields from line 8.
 std::string Catalogue(const std::string& fields, const std::string& settings = "prefix 4\nsuffix \"-cod.zor\"\n") {
-    return "[coder]\ndefinition CoderForm\nid Coder\nbackground CoderScreen\n" + settings +
-           "key-hook null\n" + fields;
+    return "[coder]\ndefinition CoderForm\nid Coder\nbackground CoderScreen\n" + settings + "key-hook null\n" + fields;
 }
 
 struct Case {
@@ -59,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // off the terminal.
         Case{"ControlByteInANumber", Catalogue(std::string(" 1\x01") + '\0' + " 1 1 1 1 15 9 5 1 9 \"H\"\n"), 8,
              "'1\\x01\\x00' is not a number"},
-        Case{"BrokenUtf8InAFormName", "[co\xC3" "der]\n", 1, "form 'co\\xC3der' has no definition"}),
+        Case{"BrokenUtf8InAFormName",
+             "[co\xC3"
+             "der]\n",
+             1, "form 'co\\xC3der' has no definition"}),
     generator_test::caseName<Case>);
 
 }  // namespace

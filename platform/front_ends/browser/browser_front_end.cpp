@@ -52,9 +52,9 @@ namespace {
 
 // Event kinds, as page/pc_page.js numbers them.
 enum EventKind : int {
-    KeyDownEvent = 1,    // code; a = the key's character (0: none), b = modifier bits
-    KeyUpEvent = 2,      // code
-    MouseMoveEvent = 3,  // a, b = movement in mouse pixels
+    KeyDownEvent = 1,      // code; a = the key's character (0: none), b = modifier bits
+    KeyUpEvent = 2,        // code
+    MouseMoveEvent = 3,    // a, b = movement in mouse pixels
     MouseButtonEvent = 4,  // a = left held, b = right held
 };
 enum ModifierBit : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4, NumLockBit = 8 };
@@ -140,10 +140,17 @@ bool BrowserFrontEnd::Take_Events(Machine& machine) {
                 Act(machine, keyboard_.Key_Down(code, char32_t(values[0]), m));
                 break;
             }
-            case KeyUpEvent: Act(machine, keyboard_.Key_Up(code)); break;
-            case MouseMoveEvent: machine.Mouse_Move_By(values[0], values[1]); break;
-            case MouseButtonEvent: machine.Mouse_Buttons(values[0] != 0, values[1] != 0); break;
-            default: break;
+            case KeyUpEvent:
+                Act(machine, keyboard_.Key_Up(code));
+                break;
+            case MouseMoveEvent:
+                machine.Mouse_Move_By(values[0], values[1]);
+                break;
+            case MouseButtonEvent:
+                machine.Mouse_Buttons(values[0] != 0, values[1] != 0);
+                break;
+            default:
+                break;
         }
     }
     return any;
@@ -151,9 +158,14 @@ bool BrowserFrontEnd::Take_Events(Machine& machine) {
 
 void BrowserFrontEnd::Act(Machine& machine, const KeyAction& action) {
     switch (action.kind) {
-        case KeyAction::Type: machine.Type_Key(action.key.scan, action.key.character); break;
-        case KeyAction::Break: machine.Press_Ctrl_Break(); break;
-        case KeyAction::Nothing: break;
+        case KeyAction::Type:
+            machine.Type_Key(action.key.scan, action.key.character);
+            break;
+        case KeyAction::Break:
+            machine.Press_Ctrl_Break();
+            break;
+        case KeyAction::Nothing:
+            break;
     }
 }
 
@@ -194,9 +206,8 @@ void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
     const int width = picture_.width, height = picture_.height;
     int left = 0, top = 0, right = -1, bottom = -1;
     CellBox cells;
-    if (same_screen &&
-        Draw_Blinking_Cells(machine.Display(), frame, picture_, presented_cursor_phase_ != cursor_phase,
-                            presented_text_phase_ != text_phase, cells)) {
+    if (same_screen && Draw_Blinking_Cells(machine.Display(), frame, picture_, presented_cursor_phase_ != cursor_phase,
+                                           presented_text_phase_ != text_phase, cells)) {
         // Only a blink phase turned: the cells it changes are drawn again
         // and sent (the cursor's is one cell).
         if (cells.columns > 0) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/front_ends/front_end.h"
 #include "platform/front_ends/browser/browser_keys.h"
+#include "platform/front_ends/front_end.h"
 #include "platform/pc/vga_draw.h"
 
 namespace platform::browser {

@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/run_time/console.h"
-#include "platform/pc/machine.h"
-#include "platform/run_time/program.h"
-#include "platform/front_ends/program_entry.h"
-#include "platform/run_time/run_time_error.h"
 #include "platform/front_ends/demo/demo_fields.h"
 #include "platform/front_ends/demo/demo_screen.h"
+#include "platform/front_ends/program_entry.h"
+#include "platform/pc/machine.h"
+#include "platform/run_time/console.h"
+#include "platform/run_time/program.h"
+#include "platform/run_time/run_time_error.h"
 
 namespace {
 
@@ -143,9 +143,13 @@ void Demo() {
                 platform::Go_To_XY(1, 23);
                 platform::Write_Line("Bye.");
                 return;
-            case 'e': platform::Halt(10);
-            case 'r': platform::Run_Time_Error(101, platform::CodeLocation::FileWrite);
-            case 'k': std::raise(SIGSEGV); break;
+            case 'e':
+                platform::Halt(10);
+            case 'r':
+                platform::Run_Time_Error(101, platform::CodeLocation::FileWrite);
+            case 'k':
+                std::raise(SIGSEGV);
+                break;
             case 'f': {
                 int x = platform::Where_X(), y = platform::Where_Y();
                 Fade(true);
@@ -158,7 +162,9 @@ void Demo() {
                 platform::Delay(50);
                 platform::No_Sound();
                 break;
-            case 'm': Show_Mouse(); break;
+            case 'm':
+                Show_Mouse();
+                break;
             case 'n': {
                 static bool blink = true;
                 blink = !blink;
@@ -168,14 +174,17 @@ void Demo() {
                 platform::The_Machine().Call_Interrupt(0x10, b);
                 break;
             }
-            case 'g': Next_Field(); break;
+            case 'g':
+                Next_Field();
+                break;
             case 't': {
                 int x = platform::Where_X(), y = platform::Where_Y();
                 Type_Into_Field();
                 platform::Go_To_XY(x, y);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/front_ends/demo/demo_screen.h"
 #include "platform/front_ends/window/window_entry.h"
 #include "platform/pc/machine.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
-#include "platform/front_ends/demo/demo_screen.h"
 
 namespace {
 
@@ -157,8 +157,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> window_args;
     bool beep_and_end = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--beep-and-end") == 0) beep_and_end = true;
-        else window_args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--beep-and-end") == 0)
+            beep_and_end = true;
+        else
+            window_args.push_back(argv[i]);
     }
     std::string error;
     auto options = platform::window::Parse_Window_Options(window_args, error);

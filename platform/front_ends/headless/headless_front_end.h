@@ -24,7 +24,7 @@ struct ScreenSnapshot {
     std::array<std::uint8_t, 4000> cells{};
     int cursor_column = 1, cursor_row = 1;  // 1-based
     bool cursor_visible = false;
-    int cursor_start = 0, cursor_end = 0;   // CRTC lines
+    int cursor_start = 0, cursor_end = 0;  // CRTC lines
     std::uint8_t video_mode = 3;
 
     std::uint8_t Char(int x, int y) const { return cells[((y - 1) * 80 + (x - 1)) * 2]; }

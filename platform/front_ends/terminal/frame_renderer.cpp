@@ -153,8 +153,10 @@ void FrameRenderer::Place_Cursor(const TextFrame& frame, const RenderOptions& op
     writer_.Move_To(x, y);
     int shape = Cursor_Shape(c, frame.cell_height);
     if (profile_.extended_modes && shape != cursor_shape_) {
-        if (profile_.cursor == CursorDialect::LinuxConsole) out += "\x1b[?" + std::to_string(shape) + "c";
-        else out += "\x1b[" + std::to_string(shape) + " q";
+        if (profile_.cursor == CursorDialect::LinuxConsole)
+            out += "\x1b[?" + std::to_string(shape) + "c";
+        else
+            out += "\x1b[" + std::to_string(shape) + " q";
         cursor_shape_ = shape;
     }
     if (cursor_visible_ != Known::Yes) out += "\x1b[?25h";

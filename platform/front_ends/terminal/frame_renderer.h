@@ -51,7 +51,9 @@ public:
         if (blank_by_background && code == ' ') return c.pen.bg == pen.bg && c.pen.reverse == pen.reverse;
         return c.pen == pen;
     }
-    void Set(int x, int y, std::uint8_t code, const Pen& pen) { cells_[y * TextFrame::Columns + x] = {code, pen, true}; }
+    void Set(int x, int y, std::uint8_t code, const Pen& pen) {
+        cells_[y * TextFrame::Columns + x] = {code, pen, true};
+    }
 
 private:
     std::array<Cell, TextFrame::Columns * TextFrame::Rows> cells_{};

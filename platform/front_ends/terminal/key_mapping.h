@@ -12,9 +12,9 @@
 namespace platform::terminal {
 
 struct Mods {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
 };
 
 inline Mods operator|(Mods a, Mods b) { return {a.shift || b.shift, a.alt || b.alt, a.ctrl || b.ctrl}; }

@@ -18,11 +18,30 @@ KeyString String_Of(std::string bytes, std::uint16_t key, bool shift = false) {
 
 const std::vector<KeyCapability>& Key_Capabilities() {
     static const std::vector<KeyCapability> table = {
-        {"kcuu1", usage::Up},     {"kcud1", usage::Down},     {"kcub1", usage::Left},   {"kcuf1", usage::Right},
-        {"khome", usage::Home},   {"kend", usage::End},       {"kpp", usage::PageUp},   {"knp", usage::PageDown},
-        {"kich1", usage::Insert}, {"kdch1", usage::Delete},   {"kbs", usage::Backspace}, {"kcbt", usage::Tab, true},
-        {"kf1", F(1)},  {"kf2", F(2)},  {"kf3", F(3)},   {"kf4", F(4)},   {"kf5", F(5)},   {"kf6", F(6)},
-        {"kf7", F(7)},  {"kf8", F(8)},  {"kf9", F(9)},   {"kf10", F(10)}, {"kf11", F(11)}, {"kf12", F(12)},
+        {"kcuu1", usage::Up},
+        {"kcud1", usage::Down},
+        {"kcub1", usage::Left},
+        {"kcuf1", usage::Right},
+        {"khome", usage::Home},
+        {"kend", usage::End},
+        {"kpp", usage::PageUp},
+        {"knp", usage::PageDown},
+        {"kich1", usage::Insert},
+        {"kdch1", usage::Delete},
+        {"kbs", usage::Backspace},
+        {"kcbt", usage::Tab, true},
+        {"kf1", F(1)},
+        {"kf2", F(2)},
+        {"kf3", F(3)},
+        {"kf4", F(4)},
+        {"kf5", F(5)},
+        {"kf6", F(6)},
+        {"kf7", F(7)},
+        {"kf8", F(8)},
+        {"kf9", F(9)},
+        {"kf10", F(10)},
+        {"kf11", F(11)},
+        {"kf12", F(12)},
     };
     return table;
 }
@@ -42,9 +61,8 @@ KeyStrings Key_Strings_From(const std::vector<std::pair<std::string, std::string
 
 const KeyStrings& Syncterm_Key_Strings() {
     static const KeyStrings table = {
-        String_Of("\x1b[K", usage::End),      String_Of("\x1b[V", usage::PageUp),
-        String_Of("\x1b[U", usage::PageDown), String_Of("\x1b[@", usage::Insert),
-        String_Of("\x7f", usage::Delete),     String_Of("\x08", usage::Backspace),
+        String_Of("\x1b[K", usage::End),    String_Of("\x1b[V", usage::PageUp), String_Of("\x1b[U", usage::PageDown),
+        String_Of("\x1b[@", usage::Insert), String_Of("\x7f", usage::Delete),   String_Of("\x08", usage::Backspace),
         String_Of("\x1b[H", usage::Home),
     };
     return table;

@@ -24,7 +24,8 @@ void TelnetCodec::Decode(std::span<const std::uint8_t> input, std::vector<std::u
                 if (b == 0x00 || b == 0x0A) break;  // CR NUL, CR LF: the CR was Enter
                 [[fallthrough]];
             case State::Data:
-                if (b == Iac) state_ = State::Command;
+                if (b == Iac)
+                    state_ = State::Command;
                 else {
                     out.push_back(b);
                     if (b == 0x0D) state_ = State::AfterCr;

@@ -10,8 +10,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/pc/text_codec.h"
 #include "platform/front_ends/terminal/terminal_writer.h"
+#include "platform/pc/text_codec.h"
 
 namespace platform::terminal {
 
@@ -39,32 +39,94 @@ constexpr char StandInHigh[129] =
 // terminal has it), and the few symbols the set holds.
 char Acs_Letter(std::uint8_t code) {
     switch (code) {
-        case 0xC4: case 0xCD: return 'q';
-        case 0xB3: case 0xBA: return 'x';
-        case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
-        case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';
-        case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';
-        case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';
-        case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
-        case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
-        case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
-        case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
-        case 0xC5: case 0xCE: case 0xD8: case 0xD7: return 'n';
-        case 0xB0: case 0xB1: case 0xB2: return 'a';
-        case 0xDB: return '0';
-        case 0x04: return '`';
-        case 0x07: case 0xF9: return '~';
-        case 0xF8: return 'f';
-        case 0xF1: return 'g';
-        case 0xF3: return 'y';
-        case 0xF2: return 'z';
-        case 0xE3: return '{';
-        case 0x9C: return '}';
-        case 0x10: case 0x1A: return '+';
-        case 0x11: case 0x1B: return ',';
-        case 0x1E: case 0x18: return '-';
-        case 0x1F: case 0x19: return '.';
-        default: return 0;
+        case 0xC4:
+        case 0xCD:
+            return 'q';
+        case 0xB3:
+        case 0xBA:
+            return 'x';
+        case 0xDA:
+        case 0xC9:
+        case 0xD5:
+        case 0xD6:
+            return 'l';
+        case 0xBF:
+        case 0xBB:
+        case 0xB8:
+        case 0xB7:
+            return 'k';
+        case 0xC0:
+        case 0xC8:
+        case 0xD4:
+        case 0xD3:
+            return 'm';
+        case 0xD9:
+        case 0xBC:
+        case 0xBE:
+        case 0xBD:
+            return 'j';
+        case 0xC3:
+        case 0xCC:
+        case 0xC6:
+        case 0xC7:
+            return 't';
+        case 0xB4:
+        case 0xB9:
+        case 0xB5:
+        case 0xB6:
+            return 'u';
+        case 0xC2:
+        case 0xCB:
+        case 0xD1:
+        case 0xD2:
+            return 'w';
+        case 0xC1:
+        case 0xCA:
+        case 0xCF:
+        case 0xD0:
+            return 'v';
+        case 0xC5:
+        case 0xCE:
+        case 0xD8:
+        case 0xD7:
+            return 'n';
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+            return 'a';
+        case 0xDB:
+            return '0';
+        case 0x04:
+            return '`';
+        case 0x07:
+        case 0xF9:
+            return '~';
+        case 0xF8:
+            return 'f';
+        case 0xF1:
+            return 'g';
+        case 0xF3:
+            return 'y';
+        case 0xF2:
+            return 'z';
+        case 0xE3:
+            return '{';
+        case 0x9C:
+            return '}';
+        case 0x10:
+        case 0x1A:
+            return '+';
+        case 0x11:
+        case 0x1B:
+            return ',';
+        case 0x1E:
+        case 0x18:
+            return '-';
+        case 0x1F:
+        case 0x19:
+            return '.';
+        default:
+            return 0;
     }
 }
 
@@ -138,11 +200,17 @@ TerminalCharset TerminalCharset::Cp437() {
     // stands in where there is one, else an ASCII one.
     auto stand_in = [](std::uint8_t code) -> char {
         switch (code) {
-            case 0x07: return char(0xF9);  // bullet
-            case 0x08: case 0x0A: return char(0xDB);  // inverse bullet, circle
-            case 0x16: return char(0xDC);  // bar
-            case 0x1C: return char(0xC0);  // right angle
-            default: return Ascii_Stand_In(code);
+            case 0x07:
+                return char(0xF9);  // bullet
+            case 0x08:
+            case 0x0A:
+                return char(0xDB);  // inverse bullet, circle
+            case 0x16:
+                return char(0xDC);  // bar
+            case 0x1C:
+                return char(0xC0);  // right angle
+            default:
+                return Ascii_Stand_In(code);
         }
     };
     for (int code = 0; code < 256; ++code) {
@@ -214,9 +282,12 @@ TerminalCharset TerminalCharset::For_Codeset(const std::string& codeset, const A
 
 TerminalCharset TerminalCharset::Named(const std::string& codeset, const AlternateCharset& acs) {
     switch (Kind_Of_Codeset(codeset)) {
-        case CharsetKind::Utf8: return Utf8();
-        case CharsetKind::Cp437: return Cp437();
-        case CharsetKind::Other: break;
+        case CharsetKind::Utf8:
+            return Utf8();
+        case CharsetKind::Cp437:
+            return Cp437();
+        case CharsetKind::Other:
+            break;
     }
     return For_Codeset(codeset, acs);
 }

@@ -118,9 +118,9 @@ char Ascii_Stand_In(std::uint8_t code);
 // The installed locale's codeset (setlocale and nl_langinfo for that
 // locale), the program's own locale left as it was.
 std::optional<std::string> Installed_Locale_Codeset(const std::string& locale_name);
-std::optional<std::string> Locale_Codeset(const std::string& locale_name,
-                                          std::optional<std::string> (*codeset_of)(const std::string&) =
-                                              Installed_Locale_Codeset);
+std::optional<std::string> Locale_Codeset(
+    const std::string& locale_name,
+    std::optional<std::string> (*codeset_of)(const std::string&) = Installed_Locale_Codeset);
 
 // The probe written in the C/POSIX locale at start-up, at the start of row
 // 2 of a blank screen: a two-byte UTF-8 character, then the cursor

@@ -5,12 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstring>
-#include <vector>
 #include <ctime>
+#include <vector>
 
 #ifdef __linux__
 #include <linux/tiocl.h>

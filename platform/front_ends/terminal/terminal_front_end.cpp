@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <initializer_list>
 #include <ctime>
+#include <initializer_list>
 #include <utility>
 
-#include "platform/pc/machine.h"
-#include "platform/run_time/program.h"
 #include "platform/front_ends/terminal/terminal_bbs.h"
 #include "platform/front_ends/terminal/terminal_guard.h"
+#include "platform/pc/machine.h"
 #include "platform/run_time/door.h"
+#include "platform/run_time/program.h"
 
 namespace platform::terminal {
 
@@ -76,8 +76,8 @@ std::string Window_Size_Request(const TerminalSize& size) {
 // 80x25, to fit Columns.
 std::string Note_To_Fit(const std::string& note, int columns) {
     if (int(note.size()) <= columns) return note;
-    for (std::string_view shorter : {" Make the terminal 80x25 for the full screen.", " Make the terminal 80x25.",
-                                     " Make it 80x25."})
+    for (std::string_view shorter :
+         {" Make the terminal 80x25 for the full screen.", " Make the terminal 80x25.", " Make it 80x25."})
         if (int(shorter.size()) <= columns) return std::string(shorter);
     return "80x25";
 }
@@ -131,7 +131,8 @@ TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 
 std::uint64_t TerminalFrontEnd::Now_Us() { return (Monotonic_Ns() - start_ns_) / 1000; }
 
-TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const std::optional<TerminalSize>& grown_from) {
+TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed,
+                        const std::optional<TerminalSize>& grown_from) {
     // Each mode set on taking the terminal is undone on giving it back, and
     // only those.  A cancel first ends any sequence a signal may have cut
     // short.
@@ -150,8 +151,10 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
     }
     if (profile.meta_sends_escape) restore += MetaSendsEscapeBack;
     if (profile.extended_modes) {
-        if (profile.cursor == CursorDialect::LinuxConsole) restore += "\x1b[?0c";
-        else restore += "\x1b[" + std::to_string(profile.cursor_style_before.value_or(0)) + " q";
+        if (profile.cursor == CursorDialect::LinuxConsole)
+            restore += "\x1b[?0c";
+        else
+            restore += "\x1b[" + std::to_string(profile.cursor_style_before.value_or(0)) + " q";
     }
     restore += "\x1b[?25h";
     // The bottom-right cell must not scroll the screen.
@@ -164,8 +167,8 @@ TerminalModes Modes_For(const TerminalProfile& profile, bool kitty_pushed, const
     // A small window asked to grow to the PC's 80x25 is given its own size
     // back.
     if (grown_from) {
-        enter += Window_Size_Request({std::max(grown_from->columns, TextFrame::Columns),
-                                      std::max(grown_from->rows, TextFrame::Rows)});
+        enter += Window_Size_Request(
+            {std::max(grown_from->columns, TextFrame::Columns), std::max(grown_from->rows, TextFrame::Rows)});
         restore += Window_Size_Request(*grown_from);
     }
     return {std::move(enter), std::move(restore)};
@@ -383,8 +386,8 @@ void TerminalFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     presented_generation_ = machine.Screen_Generation();
     presented_blink_visible_ = options.blink_visible;
     presented_note_ = Note_Text(now_us);
-    frame_blinks_ = std::any_of(last_frame_.cells.begin(), last_frame_.cells.end(),
-                                [](const FrameCell& c) { return c.blink; });
+    frame_blinks_ =
+        std::any_of(last_frame_.cells.begin(), last_frame_.cells.end(), [](const FrameCell& c) { return c.blink; });
     // A big frame (a fade step over a full screen) holds the next one back
     // a little longer, so that a slow link is not flooded.
     next_frame_us_ = now_us + std::max<std::uint64_t>(FrameUs, bytes.size() * 4);
@@ -441,8 +444,8 @@ void TerminalFrontEnd::Take_Reply(const InputEvent& e) {
         // drawn again in those colours.
         colour_count_known_ = e.reply == ReplyKind::ColourCount;
         auto mode = e.reply == ReplyKind::ColourCount ? Colour_Mode_For_Count(e.numbers[0])
-                    : e.numbers[0] == 255                ? std::optional(ColourMode::Palette256)
-                                                          : std::nullopt;
+                    : e.numbers[0] == 255             ? std::optional(ColourMode::Palette256)
+                                                      : std::nullopt;
         if (mode && *mode != profile_.colours && Asks_Colour_Count(profile_)) {
             profile_.colours = *mode;
             renderer_ = FrameRenderer(profile_);
@@ -540,7 +543,8 @@ void TerminalFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bo
         if (frame_blinks_) wake = std::min(wake, (now / BlinkPhaseUs + 1) * BlinkPhaseUs);
         if (std::uint64_t change = Next_Note_Change(now)) wake = std::min(wake, change);
         std::int64_t timeout = wake > now ? std::int64_t(wake - now) : 0;
-        TerminalDevice::Ready ready = device_.Wait(Guard_Notice_Fd(), hung_up_ ? std::min<std::int64_t>(timeout, 100000) : timeout);
+        TerminalDevice::Ready ready =
+            device_.Wait(Guard_Notice_Fd(), hung_up_ ? std::min<std::int64_t>(timeout, 100000) : timeout);
         if (ready.notice) Handle_Notices();
         if (ready.input && !hung_up_ && Read_Input(machine, Now_Us()) && until_input) {
             if (Dirty(machine, Now_Us()) && Now_Us() >= next_frame_us_) Present(machine, Now_Us());

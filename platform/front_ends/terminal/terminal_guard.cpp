@@ -50,8 +50,8 @@ GuardState guard;
 // caught), besides the real-time ones; SIGPIPE is ignored instead (a
 // write to a terminal that has gone fails as a write).
 constexpr int EndingSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGPOLL,
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPOLL,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -128,9 +128,12 @@ void Take_Outstanding_Reply() {
         if (n <= 0) return;
         for (ssize_t i = 0; i < n; ++i) {
             char c = bytes[i];
-            if (c == '\x1b') state = Escape;
-            else if (state == Escape) state = c == '[' ? Bracket : Text;
-            else if (state == Bracket) state = c == '?' || c == '=' || c == '<' ? Private : Text;
+            if (c == '\x1b')
+                state = Escape;
+            else if (state == Escape)
+                state = c == '[' ? Bracket : Text;
+            else if (state == Bracket)
+                state = c == '?' || c == '=' || c == '<' ? Private : Text;
             else if (state == Private && c >= 0x40 && c <= 0x7E) {
                 if (c == 'c') return;
                 state = Text;
@@ -201,10 +204,10 @@ void Release() {
 void On_Stop(int signal) {
     int saved_errno = errno;
     Release();
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    struct sigaction ours{};
+    struct sigaction ours {};
     ::sigaction(signal, &dfl, &ours);
     sigset_t set;
     sigemptyset(&set);
@@ -221,8 +224,7 @@ void On_Stop(int signal) {
     sigset_t pending;
     sigemptyset(&pending);
     ::sigpending(&pending);
-    if (guard.active && guard.released && !sigismember(&pending, SIGCONT) &&
-        ::tcgetpgrp(guard.fd) == ::getpgrp()) {
+    if (guard.active && guard.released && !sigismember(&pending, SIGCONT) && ::tcgetpgrp(guard.fd) == ::getpgrp()) {
         Take_Over();
         guard.released = 0;
         Notice(NoticeContinued);
@@ -259,7 +261,7 @@ void On_Terminate() {
 }
 
 void Install(int signal, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
     action.sa_flags = flags;
@@ -273,7 +275,8 @@ void Copy(char* to, std::size_t& size, std::string_view from) {
 
 }  // namespace
 
-bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::string_view enter, std::string_view restore) {
+bool Guard_Start_Up(int fd, const termios& saved, const termios& raw, std::string_view enter,
+                    std::string_view restore) {
     guard.fd = fd;
     guard.saved = saved;
     guard.raw = raw;
@@ -355,7 +358,7 @@ void Guard_Release() {
     // The program is ending: a Ctrl-C typed now that the terminal makes
     // interrupts again (a second Ctrl-C after the one that ended it) must
     // not turn its exit status into a death by SIGINT.
-    struct sigaction interrupt{};
+    struct sigaction interrupt {};
     if (::sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_DFL) ::signal(SIGINT, SIG_IGN);
     for (int s : StoppingSignals) ::signal(s, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);

@@ -23,7 +23,8 @@ std::string Locale_Name(const Environment& env) {
     return "";
 }
 
-std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error, const TerminfoLookup& entry_of,
+std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::string& error,
+                                              const TerminfoLookup& entry_of,
                                               std::optional<std::string> (*codeset_of)(const std::string&)) {
     std::string term = env("TERM").value_or("");
     if (term.empty() || term == "dumb") {
@@ -56,8 +57,8 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     // (inherited inside tmux and GNU screen, which do not know the mode),
     // whatever TERM says (vt100, xterm-mono and linux inside an xterm too:
     // Alt-letters would otherwise come as 8-bit characters).
-    bool inside_multiplexer = term.rfind("screen", 0) == 0 || term.rfind("tmux", 0) == 0 || env("TMUX") ||
-                              (sty && !sty->empty());
+    bool inside_multiplexer =
+        term.rfind("screen", 0) == 0 || term.rfind("tmux", 0) == 0 || env("TMUX") || (sty && !sty->empty());
     bool in_xterm = env("XTERM_VERSION").has_value() && term != "xterm-kitty";
     profile.meta_sends_escape = in_xterm && !inside_multiplexer;
     // Inside a multiplexer the xterm outside cannot be reached: only the
@@ -90,8 +91,13 @@ std::optional<TerminalProfile> Detect_Profile(const Environment& env, std::strin
     } else if (colorterm == "truecolor" || colorterm == "24bit") {
         profile.colours = ColourMode::TrueColour;
     } else {
-        int count = entry ? entry->colours : term.find("256col") != std::string::npos ? 256 : profile.linux_console ? 16 : 8;
-        profile.colours = count >= 256 ? ColourMode::Palette256 : count >= 8 ? ColourMode::Ansi16 : ColourMode::Monochrome;
+        int count = entry                                      ? entry->colours
+                    : term.find("256col") != std::string::npos ? 256
+                    : profile.linux_console                    ? 16
+                                                               : 8;
+        profile.colours = count >= 256 ? ColourMode::Palette256
+                          : count >= 8 ? ColourMode::Ansi16
+                                       : ColourMode::Monochrome;
         if (profile.syncterm) profile.colours = ColourMode::Ansi16;
     }
     return profile;

@@ -100,7 +100,7 @@ struct TerminfoEntry {
     int colours = 0;  // 0: the entry knows no colours
     bool background_colour_erase = false;
     AlternateCharset acs{};
-    bool auto_margins = false, holds_at_margin = false;  // am, xenl
+    bool auto_margins = false, holds_at_margin = false;       // am, xenl
     std::vector<std::pair<std::string, std::string>> keys{};  // kcuu1, kend ... as given
 };
 std::optional<TerminfoEntry> Terminfo_Entry(const std::string& term);

@@ -17,10 +17,22 @@ int Distance(Rgb a, int r, int g, int b) {
 
 // The standard 16 colours in the ANSI order, as a VGA shows them.
 constexpr std::array<Rgb, 16> AnsiColours = {{
-    {0, 0, 0},       {170, 0, 0},     {0, 170, 0},     {170, 85, 0},
-    {0, 0, 170},     {170, 0, 170},   {0, 170, 170},   {170, 170, 170},
-    {85, 85, 85},    {255, 85, 85},   {85, 255, 85},   {255, 255, 85},
-    {85, 85, 255},   {255, 85, 255},  {85, 255, 255},  {255, 255, 255},
+    {0, 0, 0},
+    {170, 0, 0},
+    {0, 170, 0},
+    {170, 85, 0},
+    {0, 0, 170},
+    {170, 0, 170},
+    {0, 170, 170},
+    {170, 170, 170},
+    {85, 85, 85},
+    {255, 85, 85},
+    {85, 255, 85},
+    {255, 255, 85},
+    {85, 85, 255},
+    {255, 85, 255},
+    {85, 255, 255},
+    {255, 255, 255},
 }};
 
 constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -120,12 +132,15 @@ std::string TerminalWriter::Move_Sequence(int column, int row) const {
     auto count = [](int n) { return n == 1 ? std::string() : std::to_string(n); };
     if (row == row_) {
         if (column > column_) consider("\x1b[" + count(column - column_) + "C");
-        if (column < column_) consider(column_ - column == 1 ? std::string("\b") : "\x1b[" + count(column_ - column) + "D");
+        if (column < column_)
+            consider(column_ - column == 1 ? std::string("\b") : "\x1b[" + count(column_ - column) + "D");
         if (column == 0) consider("\r");
         consider("\x1b[" + std::to_string(column + 1) + "G");
     } else if (column == column_) {
-        if (row > row_) consider("\x1b[" + count(row - row_) + "B");
-        else consider("\x1b[" + count(row_ - row) + "A");
+        if (row > row_)
+            consider("\x1b[" + count(row - row_) + "B");
+        else
+            consider("\x1b[" + count(row_ - row) + "A");
     }
     return best;
 }

@@ -61,7 +61,11 @@ public:
     bool Pen_Known() const { return pen_known_; }
     const Pen& Current_Pen() const { return pen_; }
     // The terminal's state may be anything (after a resume, at the start).
-    void Forget() { cursor_known_ = false; pen_known_ = false; alternate_ = false; }
+    void Forget() {
+        cursor_known_ = false;
+        pen_known_ = false;
+        alternate_ = false;
+    }
     void Forget_Pen() { pen_known_ = false; }
 
     // Bytes Move_To would write.

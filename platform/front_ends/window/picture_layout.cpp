@@ -11,9 +11,7 @@ namespace {
 Size Shape(Size picture, bool square_pixels) { return square_pixels ? picture : Size{4, 3}; }
 
 // A * Num / Den, rounded to the nearest whole number.
-int Scaled(int a, int num, int den) {
-    return int((std::int64_t(a) * num * 2 + den) / (std::int64_t(den) * 2));
-}
+int Scaled(int a, int num, int den) { return int((std::int64_t(a) * num * 2 + den) / (std::int64_t(den) * 2)); }
 
 }  // namespace
 
@@ -107,9 +105,7 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return rb | g;
 }
 
-inline std::uint32_t Dot(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
+inline std::uint32_t Dot(const std::uint8_t* p) { return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]; }
 
 // Picture row Row (Dots long) scaled across: the pixels [X, X + Count) of
 // the output.  The row's dots are packed first; every pixel is then a mix

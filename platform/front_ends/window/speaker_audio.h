@@ -48,10 +48,10 @@ private:
     std::deque<Change> changes_;
     // The sound thread's own state.
     bool started_ = false;
-    std::uint64_t sample_ = 0;         // samples written so far
-    std::int64_t origin_us_ = 0;       // program time of sample 0
+    std::uint64_t sample_ = 0;    // samples written so far
+    std::int64_t origin_us_ = 0;  // program time of sample 0
     unsigned hz_ = 0;
-    std::uint64_t phase_ = 0;          // in 1/SampleRate of a period, times hz
+    std::uint64_t phase_ = 0;  // in 1/SampleRate of a period, times hz
 };
 
 }  // namespace platform::window

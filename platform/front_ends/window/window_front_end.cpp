@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/pc/text_codec.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/text_codec.h"
 #include "platform/run_time/console.h"
 #include "platform/run_time/program.h"
 
@@ -47,8 +47,7 @@ KeyModifiers Modifiers_Of(std::uint16_t mod) {
 
 }  // namespace
 
-WindowFrontEnd::WindowFrontEnd(WindowOptions options)
-    : options_(options), audio_([this] { return Now_Us(); }) {}
+WindowFrontEnd::WindowFrontEnd(WindowOptions options) : options_(options), audio_([this] { return Now_Us(); }) {}
 
 WindowFrontEnd::~WindowFrontEnd() { Close(); }
 
@@ -143,7 +142,9 @@ Box Changed_Rect(const VgaPicture& a, const VgaPicture& b, Box within) {
     if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
     const std::size_t row_bytes = std::size_t(a.width) * 3;
     const std::size_t span = std::size_t(x1 - x0) * 3;
-    auto at = [&](const VgaPicture& p, int x, int y) { return &p.rgb[std::size_t(y) * row_bytes + std::size_t(x) * 3]; };
+    auto at = [&](const VgaPicture& p, int x, int y) {
+        return &p.rgb[std::size_t(y) * row_bytes + std::size_t(x) * 3];
+    };
     int top = -1, bottom = -1;
     for (int y = y0; y < y1; ++y) {
         if (std::memcmp(at(a, x0, y), at(b, x0, y), span) != 0) {
@@ -242,9 +243,10 @@ void WindowFrontEnd::Draw(const Box& changed, bool everything) {
     if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (pixels.w > 0 && pixels.h > 0) {
         if (direct) {
-            auto* first = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                           std::size_t(picture_box_.y + pixels.y) * std::size_t(surface->pitch)) +
-                          picture_box_.x + pixels.x;
+            auto* first =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 std::size_t(picture_box_.y + pixels.y) * std::size_t(surface->pitch)) +
+                picture_box_.x + pixels.x;
             Scale_Picture(shown, xs_, ys_, pixels, first, std::size_t(surface->pitch) / 4);
         } else {
             // A window image of another layout: drawn apart, then converted.
@@ -355,8 +357,10 @@ void WindowFrontEnd::Take_Mouse(bool take) {
 
 void WindowFrontEnd::Show_Title() {
     std::string title = title_;
-    if (ended_ && options_.wait_at_end && has_display_) title += " - ended; a key closes the window";
-    else if (mouse_taken_) title += " - Ctrl-Alt lets the mouse go";
+    if (ended_ && options_.wait_at_end && has_display_)
+        title += " - ended; a key closes the window";
+    else if (mouse_taken_)
+        title += " - Ctrl-Alt lets the mouse go";
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
@@ -368,8 +372,9 @@ bool WindowFrontEnd::Close_Asked() {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep on typing"},
         {0, 1, "Close and lose them"},
     };
-    const std::string text = "The form holds answers that are not saved (F10 saves them).\n"
-                             "Close the window and lose them?";
+    const std::string text =
+        "The form holds answers that are not saved (F10 saves them).\n"
+        "Close the window and lose them?";
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, title_.c_str(), text.c_str(),
                                  SDL_arraysize(buttons), buttons, nullptr};
     int chosen = -1;

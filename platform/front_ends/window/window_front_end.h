@@ -113,19 +113,19 @@ private:
     // text shown: 2), each of the screen generation it was drawn for.
     std::array<VgaPicture, 4> phase_pictures_;
     std::array<std::uint64_t, 4> phase_generation_{~0ull, ~0ull, ~0ull, ~0ull};
-    int shown_ = -1;                      // the one last shown
+    int shown_ = -1;  // the one last shown
     VgaPicture next_picture_;
-    bool picture_valid_ = false;          // the window's image holds the one shown
-    bool redraw_all_ = true;              // the window's image must be drawn whole
+    bool picture_valid_ = false;  // the window's image holds the one shown
+    bool redraw_all_ = true;      // the window's image must be drawn whole
     Size surface_size_;
-    Box picture_box_{0, 0, 720, 400};     // the picture's place in the window
+    Box picture_box_{0, 0, 720, 400};  // the picture's place in the window
     AxisMap xs_, ys_;
-    std::vector<std::uint32_t> scaled_;   // a part drawn apart, for a window image of another layout
+    std::vector<std::uint32_t> scaled_;  // a part drawn apart, for a window image of another layout
     RepaintSchedule repaint_;
     std::uint64_t dependence_generation_ = ~0ull;
     BlinkDependence dependence_;
     std::uint64_t cursor_generation_ = ~0ull;
-    Box cursor_cell_;                     // the cursor's cell, in dots
+    Box cursor_cell_;  // the cursor's cell, in dots
     std::uint64_t last_pump_us_ = 0;
     std::uint64_t shown_at_us_ = 0;
     std::uint64_t frames_presented_ = 0;
@@ -135,8 +135,8 @@ private:
     std::uint64_t frames_after_last_key_ = 0;
 
     AltKeypadCode alt_code_;
-    bool text_expected_ = false;     // the last key down types text
-    std::uint8_t text_scan_ = 0;     // and this is its scan code
+    bool text_expected_ = false;  // the last key down types text
+    std::uint8_t text_scan_ = 0;  // and this is its scan code
     double mouse_dx_ = 0, mouse_dy_ = 0;
     bool mouse_left_ = false, mouse_right_ = false;
     bool mouse_taken_ = false;

@@ -87,8 +87,7 @@ TEST(Keyboard, KeysKeptWaitingPastTheLimitAreDropped) {
         Delay(unsigned(limit_ms) + 500);
         while (Key_Pressed()) read.push_back(char(Read_Key()));
     });
-    EXPECT_EQ(read, std::string(Machine::KeyboardCapacity, 'x') + "\x1b")
-        << "the BIOS buffer's keys and the late one";
+    EXPECT_EQ(read, std::string(Machine::KeyboardCapacity, 'x') + "\x1b") << "the BIOS buffer's keys and the late one";
 }
 
 TEST(Keyboard, KeysTypedDuringADelayWaitInTheBuffer) {
@@ -126,9 +125,13 @@ TEST(Mouse, ParkAndReadArithmetic) {
         r.AX = 0;
         r = Raise(0x33, r);
         EXPECT_NE(r.AX, 0);
-        r = {}; r.AX = 4; r.CX = 40 * 8 - 1; r.DX = 13 * 8 - 1;
+        r = {};
+        r.AX = 4;
+        r.CX = 40 * 8 - 1;
+        r.DX = 13 * 8 - 1;
         Raise(0x33, r);
-        r = {}; r.AX = 3;
+        r = {};
+        r.AX = 3;
         r = Raise(0x33, r);
         EXPECT_EQ(r.CX, 319);
         EXPECT_EQ(r.DX, 103);
@@ -136,14 +139,19 @@ TEST(Mouse, ParkAndReadArithmetic) {
         EXPECT_EQ(r.DX / 8, 12);
         EXPECT_EQ(r.BX, 0);
         Delay(20);
-        r = {}; r.AX = 3;
+        r = {};
+        r.AX = 3;
         r = Raise(0x33, r);
         EXPECT_EQ(r.CX, 336);
         EXPECT_EQ(r.DX, 94);
         // The position stays on the 640 x 200 mouse screen.
-        r = {}; r.AX = 4; r.CX = 0xFFFF; r.DX = 5000;
+        r = {};
+        r.AX = 4;
+        r.CX = 0xFFFF;
+        r.DX = 5000;
         Raise(0x33, r);
-        r = {}; r.AX = 3;
+        r = {};
+        r.AX = 3;
         r = Raise(0x33, r);
         EXPECT_EQ(r.CX, 0);
         EXPECT_EQ(r.DX, 199);
@@ -160,15 +168,22 @@ TEST(Mouse, ButtonsAndPressCountersClearedOnEachRead) {
         r.AX = 0;
         Raise(0x33, r);
         Delay(5);
-        r = {}; r.AX = 3;
+        r = {};
+        r.AX = 3;
         EXPECT_EQ(Raise(0x33, r).BX, 3);  // both held
-        r = {}; r.AX = 5; r.BX = 0;
+        r = {};
+        r.AX = 5;
+        r.BX = 0;
         r = Raise(0x33, r);
         EXPECT_EQ(r.BX, 2);  // two left presses
         EXPECT_EQ(r.AX, 3);
-        r = {}; r.AX = 5; r.BX = 0;
+        r = {};
+        r.AX = 5;
+        r.BX = 0;
         EXPECT_EQ(Raise(0x33, r).BX, 0);  // cleared by the previous call
-        r = {}; r.AX = 5; r.BX = 1;
+        r = {};
+        r.AX = 5;
+        r.BX = 1;
         EXPECT_EQ(Raise(0x33, r).BX, 1);
     });
 }
@@ -193,9 +208,11 @@ TEST(Mouse, APressReleasedBeforeAnyReadIsReadOnceAsHeld) {
             r.AX = 0;
             Raise(0x33, r);
             Delay(5);
-            r = {}; r.AX = function;
+            r = {};
+            r.AX = function;
             EXPECT_EQ(function == 3 ? Raise(0x33, r).BX : Raise(0x33, r).AX, 3);  // both seen held once
-            r = {}; r.AX = 3;
+            r = {};
+            r.AX = 3;
             EXPECT_EQ(Raise(0x33, r).BX, 0);  // and released after
         });
     }

@@ -30,30 +30,78 @@ TEST(PhysicalKeys, BiosWordsByModifiers) {
         KeyModifiers modifiers;
         std::string word;
     } cases[] = {
-        {"KeyX", Plain, "2D78"}, {"KeyX", Shift, "2D58"}, {"KeyX", Ctrl, "2D18"}, {"KeyX", Alt, "2D00"},
-        {"KeyE", Alt, "1200"}, {"KeyD", Alt, "2000"}, {"KeyQ", Alt, "1000"}, {"KeyM", Alt, "3200"},
+        {"KeyX", Plain, "2D78"},
+        {"KeyX", Shift, "2D58"},
+        {"KeyX", Ctrl, "2D18"},
+        {"KeyX", Alt, "2D00"},
+        {"KeyE", Alt, "1200"},
+        {"KeyD", Alt, "2000"},
+        {"KeyQ", Alt, "1000"},
+        {"KeyM", Alt, "3200"},
         {"KeyX", CtrlAlt, "2D00"},  // Alt decides over Ctrl
-        {"Digit1", Alt, "7800"}, {"Digit0", Alt, "8100"}, {"Minus", Alt, "8200"}, {"Equal", Alt, "8300"},
-        {"Digit2", Ctrl, "0300"}, {"Digit6", Ctrl, "071E"}, {"Digit3", Ctrl, "none"}, {"Digit3", Shift, "0423"},
-        {"F1", Plain, "3B00"}, {"F1", Shift, "5400"}, {"F1", Ctrl, "5E00"}, {"F1", Alt, "6800"},
-        {"F10", Plain, "4400"}, {"F10", Shift, "5D00"}, {"F10", Ctrl, "6700"}, {"F10", Alt, "7100"},
-        {"F11", Plain, "8500"}, {"F11", Shift, "8700"}, {"F11", Ctrl, "8900"}, {"F11", Alt, "8B00"},
-        {"F12", Plain, "8600"}, {"F12", Shift, "8800"}, {"F12", Ctrl, "8A00"}, {"F12", Alt, "8C00"},
-        {"ArrowLeft", Plain, "4B00"}, {"ArrowLeft", Ctrl, "7300"}, {"ArrowRight", Ctrl, "7400"},
-        {"End", Ctrl, "7500"}, {"PageDown", Ctrl, "7600"}, {"Home", Ctrl, "7700"}, {"PageUp", Ctrl, "8400"},
-        {"ArrowUp", Shift, "4800"}, {"Delete", Plain, "5300"}, {"Insert", Plain, "5200"},
-        {"Tab", Plain, "0F09"}, {"Tab", Shift, "0F00"}, {"Enter", Plain, "1C0D"}, {"Enter", Ctrl, "1C0A"},
-        {"Escape", Plain, "011B"}, {"Backspace", Plain, "0E08"}, {"Backspace", Ctrl, "0E7F"},
-        {"Space", Plain, "3920"}, {"Space", Alt, "3920"},
+        {"Digit1", Alt, "7800"},
+        {"Digit0", Alt, "8100"},
+        {"Minus", Alt, "8200"},
+        {"Equal", Alt, "8300"},
+        {"Digit2", Ctrl, "0300"},
+        {"Digit6", Ctrl, "071E"},
+        {"Digit3", Ctrl, "none"},
+        {"Digit3", Shift, "0423"},
+        {"F1", Plain, "3B00"},
+        {"F1", Shift, "5400"},
+        {"F1", Ctrl, "5E00"},
+        {"F1", Alt, "6800"},
+        {"F10", Plain, "4400"},
+        {"F10", Shift, "5D00"},
+        {"F10", Ctrl, "6700"},
+        {"F10", Alt, "7100"},
+        {"F11", Plain, "8500"},
+        {"F11", Shift, "8700"},
+        {"F11", Ctrl, "8900"},
+        {"F11", Alt, "8B00"},
+        {"F12", Plain, "8600"},
+        {"F12", Shift, "8800"},
+        {"F12", Ctrl, "8A00"},
+        {"F12", Alt, "8C00"},
+        {"ArrowLeft", Plain, "4B00"},
+        {"ArrowLeft", Ctrl, "7300"},
+        {"ArrowRight", Ctrl, "7400"},
+        {"End", Ctrl, "7500"},
+        {"PageDown", Ctrl, "7600"},
+        {"Home", Ctrl, "7700"},
+        {"PageUp", Ctrl, "8400"},
+        {"ArrowUp", Shift, "4800"},
+        {"Delete", Plain, "5300"},
+        {"Insert", Plain, "5200"},
+        {"Tab", Plain, "0F09"},
+        {"Tab", Shift, "0F00"},
+        {"Enter", Plain, "1C0D"},
+        {"Enter", Ctrl, "1C0A"},
+        {"Escape", Plain, "011B"},
+        {"Backspace", Plain, "0E08"},
+        {"Backspace", Ctrl, "0E7F"},
+        {"Space", Plain, "3920"},
+        {"Space", Alt, "3920"},
         // The keypad: navigation without Num Lock, digits with it, Shift
         // turning either way round; Ctrl as the cursor block.
-        {"Numpad7", Plain, "4700"}, {"Numpad7", NumLock, "4737"}, {"Numpad7", Shift, "4737"},
-        {"Numpad7", ShiftNumLock, "4700"}, {"Numpad4", Ctrl, "7300"}, {"Numpad6", Ctrl, "7400"},
-        {"Numpad5", Plain, "none"}, {"Numpad5", NumLock, "4C35"}, {"Numpad0", NumLock, "5230"},
-        {"NumpadDecimal", Plain, "5300"}, {"NumpadDecimal", NumLock, "532E"},
-        {"NumpadEnter", Plain, "1C0D"}, {"NumpadSubtract", Plain, "4A2D"}, {"NumpadAdd", Plain, "4E2B"},
-        {"NumpadMultiply", Plain, "372A"}, {"NumpadDivide", Plain, "352F"},
-        {"Pause", Plain, "none"}, {"ShiftLeft", Plain, "none"},
+        {"Numpad7", Plain, "4700"},
+        {"Numpad7", NumLock, "4737"},
+        {"Numpad7", Shift, "4737"},
+        {"Numpad7", ShiftNumLock, "4700"},
+        {"Numpad4", Ctrl, "7300"},
+        {"Numpad6", Ctrl, "7400"},
+        {"Numpad5", Plain, "none"},
+        {"Numpad5", NumLock, "4C35"},
+        {"Numpad0", NumLock, "5230"},
+        {"NumpadDecimal", Plain, "5300"},
+        {"NumpadDecimal", NumLock, "532E"},
+        {"NumpadEnter", Plain, "1C0D"},
+        {"NumpadSubtract", Plain, "4A2D"},
+        {"NumpadAdd", Plain, "4E2B"},
+        {"NumpadMultiply", Plain, "372A"},
+        {"NumpadDivide", Plain, "352F"},
+        {"Pause", Plain, "none"},
+        {"ShiftLeft", Plain, "none"},
     };
     for (const auto& c : cases) {
         const PhysicalKey* key = Physical_Key_By_Code(c.code);
@@ -68,9 +116,9 @@ TEST(PhysicalKeys, UsagesAreSdlScancodesAndCodesAreTheBrowsers) {
         std::uint16_t usage;
         std::string_view code;
         std::uint8_t scan;
-    } cases[] = {{4, "KeyA", 0x1E}, {29, "KeyZ", 0x2C}, {30, "Digit1", 0x02}, {40, "Enter", 0x1C},
-                 {58, "F1", 0x3B}, {69, "F12", 0x58}, {80, "ArrowLeft", 0x4B}, {95, "Numpad7", 0x47},
-                 {98, "Numpad0", 0x52}};
+    } cases[] = {{4, "KeyA", 0x1E},       {29, "KeyZ", 0x2C},    {30, "Digit1", 0x02},
+                 {40, "Enter", 0x1C},     {58, "F1", 0x3B},      {69, "F12", 0x58},
+                 {80, "ArrowLeft", 0x4B}, {95, "Numpad7", 0x47}, {98, "Numpad0", 0x52}};
     for (const auto& c : cases) {
         const PhysicalKey* key = Physical_Key_By_Usage(c.usage);
         ASSERT_NE(key, nullptr) << c.usage;
@@ -98,26 +146,26 @@ TEST(PhysicalKeys, TextComesFromTheHostForPrintableKeysOnly) {
 }
 
 TEST(PhysicalKeys, EachCharacterComesFromTheMainBlockKeyThatTypesIt) {
-  const struct {
-    std::uint8_t character;
-    const char* code;
-    bool shift, ctrl;
-  } cases[] = {
-      {'a', "KeyA", false, false},       {'A', "KeyA", true, false},    {'*', "Digit8", true, false},
-      {'/', "Slash", false, false},       {'\\', "Backslash", false, false}, {' ', "Space", false, false},
-      {0x08, "KeyH", false, true},        {0x0D, "KeyM", false, true},  {0x1B, "Escape", false, false},
-      {0x00, "Digit2", false, true},      {0x1C, "Backslash", false, true}, {0x1E, "Digit6", false, true},
-      {0x7F, "Backspace", false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.character));
-    const std::optional<KeyTyping> key = Key_Typing(c.character);
-    ASSERT_TRUE(key);
-    EXPECT_EQ(Physical_Key_By_Usage(key->usage)->code, c.code);
-    EXPECT_EQ(key->shift, c.shift);
-    EXPECT_EQ(key->ctrl, c.ctrl);
-  }
-  EXPECT_FALSE(Key_Typing(0x84));  // a letter of the code page no US key types
+    const struct {
+        std::uint8_t character;
+        const char* code;
+        bool shift, ctrl;
+    } cases[] = {
+        {'a', "KeyA", false, false},      {'A', "KeyA", true, false},        {'*', "Digit8", true, false},
+        {'/', "Slash", false, false},     {'\\', "Backslash", false, false}, {' ', "Space", false, false},
+        {0x08, "KeyH", false, true},      {0x0D, "KeyM", false, true},       {0x1B, "Escape", false, false},
+        {0x00, "Digit2", false, true},    {0x1C, "Backslash", false, true},  {0x1E, "Digit6", false, true},
+        {0x7F, "Backspace", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.character));
+        const std::optional<KeyTyping> key = Key_Typing(c.character);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(Physical_Key_By_Usage(key->usage)->code, c.code);
+        EXPECT_EQ(key->shift, c.shift);
+        EXPECT_EQ(key->ctrl, c.ctrl);
+    }
+    EXPECT_FALSE(Key_Typing(0x84));  // a letter of the code page no US key types
 }
 
 TEST(PhysicalKeys, CtrlBreakAndCtrlCAreTheBreak) {
@@ -136,8 +184,8 @@ TEST(PhysicalKeys, AltWithKeypadDigitsComposesACode) {
         std::vector<int> digits;
         std::optional<std::uint8_t> typed;
     } cases[] = {
-        {{1, 9, 6}, 196}, {{6, 5}, 65}, {{2, 5, 5}, 255}, {{2, 5, 6}, std::nullopt},  // 256 is 0: nothing
-        {{3, 0, 0}, 44}, {{0, 0, 7}, 7}, {{}, std::nullopt},
+        {{1, 9, 6}, 196}, {{6, 5}, 65},   {{2, 5, 5}, 255},   {{2, 5, 6}, std::nullopt},  // 256 is 0: nothing
+        {{3, 0, 0}, 44},  {{0, 0, 7}, 7}, {{}, std::nullopt},
     };
     for (const auto& c : cases) {
         AltKeypadCode code;

@@ -150,8 +150,10 @@ std::vector<int> Cursor_Lines_After(std::uint16_t shape, std::uint64_t frame) {
         for (int y = 0; y < 16; ++y) {
             bool all_fg = true;
             for (int x = 0; x < 9; ++x) all_fg = all_fg && p.Pixel(5 * 9 + x, 3 * 16 + y) == Yellow;
-            if (all_fg) lines.push_back(y);
-            else EXPECT_EQ(p.Pixel(5 * 9, 3 * 16 + y), Blue) << "line " << y;
+            if (all_fg)
+                lines.push_back(y);
+            else
+                EXPECT_EQ(p.Pixel(5 * 9, 3 * 16 + y), Blue) << "line " << y;
         }
     });
     return lines;
@@ -165,15 +167,16 @@ TEST(FrameFunction, CursorShapesAndHiding) {
         {0x0506, {13, 14}},  // an 8-line shape, the BIOS's underline in the 16-line cell
         {0x0607, {13, 14}},  // the mode-set shape
         {0x000F, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        {0x2000, {}},        // hidden by the disable bit
+        {0x2000, {}},  // hidden by the disable bit
         {0x2607, {}},
-        {0x0E0D, {}},        // start after end: none
+        {0x0E0D, {}},  // start after end: none
     };
     for (const auto& c : cases) EXPECT_EQ(Cursor_Lines_After(c.shape, 0), c.lines) << std::hex << c.shape;
 }
 
 TEST(FrameFunction, CursorBlinksEightFramesOnEightOff) {
-    for (std::uint64_t frame : {0, 7, 16, 23, 160}) EXPECT_EQ(Cursor_Lines_After(0x0607, frame), (std::vector<int>{13, 14})) << frame;
+    for (std::uint64_t frame : {0, 7, 16, 23, 160})
+        EXPECT_EQ(Cursor_Lines_After(0x0607, frame), (std::vector<int>{13, 14})) << frame;
     for (std::uint64_t frame : {8, 15, 24, 31}) EXPECT_TRUE(Cursor_Lines_After(0x0607, frame).empty()) << frame;
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/font/standard_font.h"
-#include "test_support/headless_helpers.h"
 #include "platform/pc/text_frame.h"
+#include "test_support/headless_helpers.h"
 
 namespace platform {
 namespace {
@@ -130,10 +130,15 @@ TEST(Vga, DacBlockWriteAndReadRoundTrip) {
         Machine& m = The_Machine();
         for (int i = 0; i < 768; ++i) m.Poke(Machine::TransferSegment, std::uint16_t(i), std::uint8_t((i * 7) % 64));
         InterruptRegisters r;
-        r.AX = 0x1012; r.BX = 0; r.CX = 256; r.ES = Machine::TransferSegment; r.DX = 0;
+        r.AX = 0x1012;
+        r.BX = 0;
+        r.CX = 256;
+        r.ES = Machine::TransferSegment;
+        r.DX = 0;
         Raise(0x10, r);
         for (int i = 0; i < 768; ++i) m.Poke(Machine::TransferSegment, std::uint16_t(0x400 + i), 0xEE);
-        r.AX = 0x1017; r.DX = 0x400;
+        r.AX = 0x1017;
+        r.DX = 0x400;
         Raise(0x10, r);
         for (int i = 0; i < 768; ++i)
             ASSERT_EQ(m.Peek(Machine::TransferSegment, std::uint16_t(0x400 + i)), (i * 7) % 64) << i;
@@ -145,10 +150,10 @@ TEST(Vga, DacBlockWriteAndReadRoundTrip) {
 
 struct ProbeCase {
     AdapterKind adapter;
-    bool vga_state_answer;     // 1C00h: AL = 1Ch
-    bool enable_answer;        // 1200h BL=32h: AL = 12h
-    bool ega_info_answer;      // 12h BL=10h: CX changed from FFFFh
-    std::uint8_t mode;         // int 10h function 0Fh
+    bool vga_state_answer;  // 1C00h: AL = 1Ch
+    bool enable_answer;     // 1200h BL=32h: AL = 12h
+    bool ega_info_answer;   // 12h BL=10h: CX changed from FFFFh
+    std::uint8_t mode;      // int 10h function 0Fh
 };
 
 class AdapterProbe : public ::testing::TestWithParam<ProbeCase> {};
@@ -156,23 +161,29 @@ class AdapterProbe : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(AdapterProbe, AnswersAsTheRealAdapter) {
     ProbeCase c = GetParam();
     HeadlessFrontEnd fe;
-    fe.Run([&] {
-        InterruptRegisters r;
-        r.AX = 0x1C00; r.CX = 0x0007;
-        EXPECT_EQ(Raise(0x10, r).AL() == 0x1C, c.vga_state_answer);
-        r = {};
-        r.AX = 0x1200; r.BX = 0x0032;
-        EXPECT_EQ(Raise(0x10, r).AL() == 0x12, c.enable_answer);
-        r = {};
-        r.AX = 0x1200; r.BX = 0x0010; r.CX = 0xFFFF;
-        EXPECT_EQ(Raise(0x10, r).CX != 0xFFFF, c.ega_info_answer);
-        r = {};
-        r.AX = 0x0F00;
-        r = Raise(0x10, r);
-        EXPECT_EQ(r.AL(), c.mode);
-        EXPECT_EQ(r.AH(), 80);
-        EXPECT_EQ(r.BH(), 0);
-    }, MachineConfig{c.adapter});
+    fe.Run(
+        [&] {
+            InterruptRegisters r;
+            r.AX = 0x1C00;
+            r.CX = 0x0007;
+            EXPECT_EQ(Raise(0x10, r).AL() == 0x1C, c.vga_state_answer);
+            r = {};
+            r.AX = 0x1200;
+            r.BX = 0x0032;
+            EXPECT_EQ(Raise(0x10, r).AL() == 0x12, c.enable_answer);
+            r = {};
+            r.AX = 0x1200;
+            r.BX = 0x0010;
+            r.CX = 0xFFFF;
+            EXPECT_EQ(Raise(0x10, r).CX != 0xFFFF, c.ega_info_answer);
+            r = {};
+            r.AX = 0x0F00;
+            r = Raise(0x10, r);
+            EXPECT_EQ(r.AL(), c.mode);
+            EXPECT_EQ(r.AH(), 80);
+            EXPECT_EQ(r.BH(), 0);
+        },
+        MachineConfig{c.adapter});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdapterProbe,
@@ -183,23 +194,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AdapterProbe,
 
 TEST(Vga, MonochromeTextLivesAtB000) {
     HeadlessFrontEnd fe;
-    fe.Run([] {
-        Machine& m = The_Machine();
-        m.Poke_Word(0xB000, 0, 0x0748);
-        m.Poke_Word(0xB800, 2, 0x0749);  // nothing there on a monochrome adapter
-        EXPECT_EQ(m.Display().Cell_Character(0), 'H');
-        EXPECT_EQ(m.Display().Cell_Character(1), ' ');
-    }, MachineConfig{AdapterKind::Monochrome});
+    fe.Run(
+        [] {
+            Machine& m = The_Machine();
+            m.Poke_Word(0xB000, 0, 0x0748);
+            m.Poke_Word(0xB800, 2, 0x0749);  // nothing there on a monochrome adapter
+            EXPECT_EQ(m.Display().Cell_Character(0), 'H');
+            EXPECT_EQ(m.Display().Cell_Character(1), ' ');
+        },
+        MachineConfig{AdapterKind::Monochrome});
 }
 
 TEST(Vga, StartFromGraphicsModeComesUpInTextMode) {
     HeadlessFrontEnd fe;
-    fe.Run([] {
-        Machine& m = The_Machine();
-        EXPECT_EQ(m.Video_Mode(), 3);
-        m.Poke_Word(0xB800, 0, 0x0758);
-        EXPECT_EQ(m.Display().Cell_Character(0), 'X');
-    }, MachineConfig{AdapterKind::Vga, 0x12});
+    fe.Run(
+        [] {
+            Machine& m = The_Machine();
+            EXPECT_EQ(m.Video_Mode(), 3);
+            m.Poke_Word(0xB800, 0, 0x0758);
+            EXPECT_EQ(m.Display().Cell_Character(0), 'X');
+        },
+        MachineConfig{AdapterKind::Vga, 0x12});
 }
 
 TEST(Vga, FlagsComeBackFromTheServiceNotFromTheCaller) {
@@ -219,21 +234,28 @@ TEST(Vga, CursorShapeAndPositionThroughTheBios) {
     fe.Run([] {
         Machine& m = The_Machine();
         InterruptRegisters r;
-        r.AX = 0x0100; r.CX = 0x2000;  // hidden
+        r.AX = 0x0100;
+        r.CX = 0x2000;  // hidden
         Raise(0x10, r);
-        r = {}; r.AX = 0x0300;
+        r = {};
+        r.AX = 0x0300;
         r = Raise(0x10, r);
         EXPECT_EQ(r.CX, 0x2000);  // the BIOS keeps the value as given
         EXPECT_TRUE(m.Display().crtc.Cursor_Disabled());
-        r = {}; r.AX = 0x0100; r.CX = 0x0506;
+        r = {};
+        r.AX = 0x0100;
+        r.CX = 0x0506;
         Raise(0x10, r);
         EXPECT_FALSE(m.Display().crtc.Cursor_Disabled());
         EXPECT_EQ(m.Display().crtc.Cursor_Start(), 13);
         EXPECT_EQ(m.Display().crtc.Cursor_End(), 14);
-        r = {}; r.AX = 0x0200; r.DX = 0x0509;  // row 5, column 9
+        r = {};
+        r.AX = 0x0200;
+        r.DX = 0x0509;  // row 5, column 9
         Raise(0x10, r);
         EXPECT_EQ(m.Display().crtc.Cursor_Address(), 5 * 80 + 9);
-        r = {}; r.AX = 0x0300;
+        r = {};
+        r.AX = 0x0300;
         r = Raise(0x10, r);
         EXPECT_EQ(r.DX, 0x0509);
         EXPECT_EQ(r.CX, 0x0506);
@@ -269,11 +291,13 @@ TEST(Vga, CursorShapesAreEmulatedForTheSixteenLineCell) {
         fe.Run([&c] {
             Machine& m = The_Machine();
             InterruptRegisters r;
-            r.AX = 0x0100; r.CX = c.cx;
+            r.AX = 0x0100;
+            r.CX = c.cx;
             Raise(0x10, r);
             EXPECT_EQ(m.Display().crtc.reg[0x0A], c.crtc_start) << std::hex << c.cx << " " << c.what;
             EXPECT_EQ(m.Display().crtc.reg[0x0B], c.crtc_end) << std::hex << c.cx << " " << c.what;
-            r = {}; r.AX = 0x0300;
+            r = {};
+            r.AX = 0x0300;
             r = Raise(0x10, r);
             EXPECT_EQ(r.CX, c.cx) << std::hex << c.cx;
         });
@@ -287,13 +311,17 @@ TEST(Vga, CursorShapesAreNotEmulatedOnEightLineCells) {
         Machine& m = The_Machine();
         m.Port_Out_Word(0x3D4, 0x4709);  // CRTC 09h: 8-line cells
         InterruptRegisters r;
-        r.AX = 0x0100; r.CX = 0x0607;
+        r.AX = 0x0100;
+        r.CX = 0x0607;
         Raise(0x10, r);
         EXPECT_EQ(m.Display().crtc.Cursor_Start(), 6);
         EXPECT_EQ(m.Display().crtc.Cursor_End(), 7);
-        r = {}; r.AX = 0x0013;  // a graphics mode
+        r = {};
+        r.AX = 0x0013;  // a graphics mode
         Raise(0x10, r);
-        r = {}; r.AX = 0x0100; r.CX = 0x0007;
+        r = {};
+        r.AX = 0x0100;
+        r.CX = 0x0007;
         Raise(0x10, r);
         EXPECT_EQ(m.Display().crtc.Cursor_Start(), 0);
         EXPECT_EQ(m.Display().crtc.Cursor_End(), 7);
@@ -308,7 +336,10 @@ TEST(Vga, StatusPortRetraceBitsChangeOverTime) {
         for (int i = 0; i < 20000; ++i) {
             std::uint8_t s = m.Port_In(0x3DA);
             if (s & 0x08) ++retrace;
-            if (s & 0x01) ++display_off; else ++active;
+            if (s & 0x01)
+                ++display_off;
+            else
+                ++active;
         }
         EXPECT_GT(retrace, 0);
         EXPECT_GT(display_off, 0);

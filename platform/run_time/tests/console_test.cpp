@@ -13,7 +13,8 @@ TEST(Console, StartUpTakesTheAttributeUnderTheCursorWithoutBlink) {
         Machine& m = The_Machine();
         m.Poke_Word(0xB800, (2 * 80 + 4) * 2, 0x9E41);  // row 3, column 5: blinking yellow on blue
         InterruptRegisters r;
-        r.AX = 0x0200; r.DX = 0x0204;
+        r.AX = 0x0200;
+        r.DX = 0x0204;
         m.Call_Interrupt(0x10, r);
         Console_Start_Up();
         EXPECT_EQ(Text_Attribute(), 0x1E);
@@ -41,7 +42,9 @@ TEST(Console, ClearScreenUsesTheConsoleAttributeAndHomesTheCursor) {
 }
 
 TEST(Console, TextColourSetsForegroundAndBlinkAndKeepsBackground) {
-    struct Case { std::uint8_t before, colour, after; };
+    struct Case {
+        std::uint8_t before, colour, after;
+    };
     for (Case c : {Case{0x17, 15, 0x1F}, Case{0x17, 0x1C, 0x9C}, Case{0x9F, 8, 0x18}, Case{0x40, 0xF3, 0xC3}}) {
         HeadlessFrontEnd fe;
         fe.Run([c] {
@@ -109,9 +112,9 @@ TEST(Console, CtrlBreakWakesAWaitingKeyReadAndEmptiesTheBuffer) {
     HeadlessFrontEnd fe;
     fe.Ctrl_Break_At(300);
     int status = fe.Run([] {
-        Clear_Screen();
-        Read_Key();
-    }).exit_status;
+                       Clear_Screen();
+                       Read_Key();
+                   }).exit_status;
     EXPECT_EQ(status, 255);
     EXPECT_EQ(fe.Final_Screen().Text(1, 1, 2), "^C");
     EXPECT_DOUBLE_EQ(fe.Now_Ms(), 300);
@@ -120,8 +123,14 @@ TEST(Console, CtrlBreakWakesAWaitingKeyReadAndEmptiesTheBuffer) {
 TEST(Console, HaltEndsFromAnyDepthWithItsStatus) {
     HeadlessFrontEnd fe;
     fe.Key_At(20, "Enter");
-    auto inner = [] { Read_Key(); Halt(42); };
-    int status = fe.Run([&] { inner(); Write_Text("never"); }).exit_status;
+    auto inner = [] {
+        Read_Key();
+        Halt(42);
+    };
+    int status = fe.Run([&] {
+                       inner();
+                       Write_Text("never");
+                   }).exit_status;
     EXPECT_EQ(status, 42);
     EXPECT_EQ(fe.Exit_Status(), 42);
 }

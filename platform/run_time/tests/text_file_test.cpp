@@ -8,17 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "test_support/scratch_folder.h"
-#include "test_support/headless_helpers.h"
 #include "platform/run_time/text_file.h"
+#include "test_support/headless_helpers.h"
+#include "test_support/scratch_folder.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
 using platform::FileFault;
 using platform::FileResult;
+using testing::ScratchFolder;
 using testing::Trim_Right;
 
 class TextFiles : public ::testing::Test {
@@ -46,17 +46,18 @@ protected:
     FileResult Try_Save(const std::string& name, const std::vector<std::string>& lines) {
         FileResult outcome;
         EXPECT_EQ(fe_.Run([&] {
-                      TextFile file;
-                      Set_Io_Checks(file, false);
-                      Assign(file, ByteString(name));
-                      Rewrite(file);
-                      for (const auto& line : lines) {
-                          Write(file, line);
-                          Write_Line_End(file);
-                      }
-                      Close(file);
-                      outcome = Io_Result(file);
-                  }).exit_status,
+                         TextFile file;
+                         Set_Io_Checks(file, false);
+                         Assign(file, ByteString(name));
+                         Rewrite(file);
+                         for (const auto& line : lines) {
+                             Write(file, line);
+                             Write_Line_End(file);
+                         }
+                         Close(file);
+                         outcome = Io_Result(file);
+                     })
+                      .exit_status,
                   0);
         return outcome;
     }
@@ -270,10 +271,13 @@ TEST_F(TextFiles, ANameThatIsNotARegularFileIsRefusedWithoutBeingOpened) {
     fs::create_symlink("/dev/null", Path("to-null"));
     fs::create_symlink("/dev/full", Path("to-full"));
     fs::create_directory(Path("folder"));
-    struct Case { const char* name; FileFault fault; };
-    for (Case c : {Case{"fifo", FileFault::NotAFile}, Case{"to-fifo", FileFault::NotAFile},
-                   Case{"to-null", FileFault::NotAFile}, Case{"to-full", FileFault::NotAFile},
-                   Case{"folder", FileFault::IsAFolder}}) {
+    struct Case {
+        const char* name;
+        FileFault fault;
+    };
+    for (Case c :
+         {Case{"fifo", FileFault::NotAFile}, Case{"to-fifo", FileFault::NotAFile}, Case{"to-null", FileFault::NotAFile},
+          Case{"to-full", FileFault::NotAFile}, Case{"folder", FileFault::IsAFolder}}) {
         SCOPED_TRACE(c.name);
         FileResult result = Try_Save(Path(c.name), {"x"});
         EXPECT_EQ(result.DosError, 5);
@@ -485,7 +489,11 @@ TEST_F(TextFiles, WithTheChecksOffAFailureIsKeptAndTheRestDoesNothing) {
 }
 
 TEST(DosErrors, HostErrorsMapToDosNumbers) {
-    struct Case { int host; bool writing; int dos; };
+    struct Case {
+        int host;
+        bool writing;
+        int dos;
+    };
     for (Case c : {Case{ENOENT, false, 2}, Case{ENOTDIR, false, 3}, Case{EMFILE, false, 4}, Case{EACCES, false, 5},
                    Case{EROFS, false, 5}, Case{EISDIR, false, 5}, Case{ENOSPC, true, 101}, Case{EDQUOT, true, 101},
                    Case{EFBIG, true, 101}, Case{EIO, true, 29}})

@@ -60,7 +60,8 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
     // with its cursor shown.
     const std::string command = std::string("'") + HEADLESS_PICTURES +
                                 "' apply --at 100:early --at 1200:intro --at 3000:menu --key 4000:Enter --at 6000:form"
-                                " --raw -o '" + out.string() + "' 2>/dev/null";
+                                " --raw -o '" +
+                                out.string() + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
@@ -97,7 +98,9 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
     // status line in light cyan on cyan; the form's cursor shown.
     EXPECT_EQ(Read(out / "intro.cells").substr(8 * 160, 2), std::string("E\x07", 2));
     EXPECT_EQ(Read(out / "intro.cursor"), "25 8 6 7 0\n");
-    EXPECT_EQ(Read(out / "menu.cells").substr(24 * 160, 4), std::string("[\x3B" "A\x3B", 4));
+    EXPECT_EQ(Read(out / "menu.cells").substr(24 * 160, 4), std::string("[\x3B"
+                                                                        "A\x3B",
+                                                                        4));
     const std::string form_cursor = Read(out / "form.cursor");
     EXPECT_EQ(form_cursor.substr(form_cursor.size() - 2), "1\n") << form_cursor;
     fs::remove_all(out);
@@ -106,7 +109,8 @@ TEST(HeadlessPictures, WritesPicturesAndTheRawStateTheyWereDrawnFrom) {
 // Runs the tool in a folder of its own with Arguments; its standard output,
 // and its exit status in Status.
 std::string Run_Tool(const fs::path& dir, const std::string& arguments, int& status) {
-    const std::string command = "cd '" + dir.string() + "' && '" + HEADLESS_PICTURES + "' " + arguments + " 2>/dev/null";
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + HEADLESS_PICTURES + "' " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[256];

@@ -24,8 +24,7 @@ const Rgb Yellow{0xFF, 0xFF, 0x55};
 const Rgb White{0xFF, 0xFF, 0xFF};
 const Rgb DarkGrey{0x55, 0x55, 0x55};
 
-std::vector<std::uint8_t> Blank_Screen()
-{
+std::vector<std::uint8_t> Blank_Screen() {
     std::vector<std::uint8_t> cells(picture::ScreenImageBytes);
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         cells[i] = ' ';
@@ -34,14 +33,12 @@ std::vector<std::uint8_t> Blank_Screen()
     return cells;
 }
 
-void Put(std::vector<std::uint8_t>& cells, int column, int row, std::uint8_t code, std::uint8_t attribute)
-{
+void Put(std::vector<std::uint8_t>& cells, int column, int row, std::uint8_t code, std::uint8_t attribute) {
     cells[std::size_t(row * 80 + column) * 2] = code;
     cells[std::size_t(row * 80 + column) * 2 + 1] = attribute;
 }
 
-TEST(TextColours, FollowTheMode3PaletteAndDac)
-{
+TEST(TextColours, FollowTheMode3PaletteAndDac) {
     const struct {
         int colour;
         Rgb rgb;
@@ -49,8 +46,7 @@ TEST(TextColours, FollowTheMode3PaletteAndDac)
     for (const auto& c : cases) EXPECT_EQ(picture::Text_Colour(c.colour), c.rgb) << "colour " << c.colour;
 }
 
-TEST(RenderScreen, DrawsCellsNineDotsWideWithTheirColours)
-{
+TEST(RenderScreen, DrawsCellsNineDotsWideWithTheirColours) {
     std::vector<std::uint8_t> cells = Blank_Screen();
     Put(cells, 0, 0, 'A', 0x1E);    // yellow on blue
     Put(cells, 1, 0, 0xC4, 0x06);   // line drawing: the 9th column repeats
@@ -81,8 +77,7 @@ TEST(RenderScreen, DrawsCellsNineDotsWideWithTheirColours)
     EXPECT_EQ(image.Pixel(40 * 9, 12 * 16), Black);
 }
 
-TEST(Fonts, GlyphArtLiesOverTheStandardFont)
-{
+TEST(Fonts, GlyphArtLiesOverTheStandardFont) {
     picture::Font font;
     std::string error;
     ASSERT_TRUE(picture::Load_Font(PICTURE_FIXTURE_DIR "/overlay.glyphs", font, error)) << error;
@@ -97,8 +92,7 @@ TEST(Fonts, GlyphArtLiesOverTheStandardFont)
     EXPECT_FALSE(font.defined.test('B'));
 }
 
-TEST(Fonts, GeneratedTablesAreReadBack)
-{
+TEST(Fonts, GeneratedTablesAreReadBack) {
     const std::string path = testing::TempDir() + "picture_table_" + std::to_string(getpid()) + ".cpp";
     {
         std::ofstream out(path);
@@ -120,8 +114,7 @@ TEST(Fonts, GeneratedTablesAreReadBack)
     EXPECT_FALSE(font.Same_Glyph(picture::Standard_Font(), 'M'));
 }
 
-TEST(Fonts, BrokenGlyphArtIsReported)
-{
+TEST(Fonts, BrokenGlyphArtIsReported) {
     const std::string path = testing::TempDir() + "picture_broken_" + std::to_string(getpid()) + ".glyphs";
     {
         std::ofstream out(path);
@@ -133,8 +126,7 @@ TEST(Fonts, BrokenGlyphArtIsReported)
     EXPECT_NE(error.find(":3:"), std::string::npos) << error;
 }
 
-TEST(Comparison, HighlightsExactlyTheCodesThatDiffer)
-{
+TEST(Comparison, HighlightsExactlyTheCodesThatDiffer) {
     picture::Font left;
     std::string error;
     ASSERT_TRUE(picture::Load_Font(PICTURE_FIXTURE_DIR "/overlay.glyphs", left, error)) << error;
@@ -155,8 +147,7 @@ TEST(Comparison, HighlightsExactlyTheCodesThatDiffer)
     EXPECT_NE(cell_background(1, 201), highlight);
 }
 
-TEST(RenderPngTool, WritesTheScreenItDraws)
-{
+TEST(RenderPngTool, WritesTheScreenItDraws) {
     std::vector<std::uint8_t> cells = Blank_Screen();
     Put(cells, 10, 5, 'A', 0x1E);
     Put(cells, 11, 5, 0xDB, 0x4F);

@@ -61,7 +61,8 @@ TEST(BrowserKeys, KeydownsAsThePcKeyboardTypesThem) {
 TEST(BrowserKeys, AltWithKeypadDigitsTypesTheCodeWhenAltIsLetGo) {
     BrowserKeyboard keyboard;
     const KeyModifiers alt = Mods(false, false, true, true);
-    for (const char* digit : {"Numpad1", "Numpad9", "Numpad6"}) EXPECT_EQ(keyboard.Key_Down(digit, 0, alt), KeyAction{});
+    for (const char* digit : {"Numpad1", "Numpad9", "Numpad6"})
+        EXPECT_EQ(keyboard.Key_Down(digit, 0, alt), KeyAction{});
     EXPECT_EQ(keyboard.Key_Up("ShiftLeft"), KeyAction{});
     EXPECT_EQ(keyboard.Key_Up("AltLeft"), Typed(0, 196));
     // Alt let go again with no digits types nothing.

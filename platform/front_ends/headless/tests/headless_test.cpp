@@ -70,14 +70,17 @@ TEST(Headless, DelaysAdvanceTheClockExactlyAndInputArrivesInOrder) {
 }
 
 TEST(Headless, ScriptedKeysByName) {
-    struct Case { const char* name; BiosKey key; };
-    for (Case c : {Case{"Enter", {0x1C, 13}}, Case{"F10", {0x44, 0}}, Case{"Alt-X", {0x2D, 0}},
-                   Case{"Shift-Tab", {0x0F, 0}}, Case{"Ctrl-F11", {0x89, 0}}, Case{"Alt-F12", {0x8C, 0}},
-                   Case{"Ctrl-Left", {0x73, 0}}, Case{"Alt-9", {0x80, 0}}, Case{"Del", {0x53, 0}},
-                   Case{"A", {0x1E, 'A'}}, Case{"?", {0x35, '?'}}, Case{"Alt-D", {0x20, 0}},
-                   Case{"Ctrl-A", {0x1E, 0x01}}, Case{"Alt--", {0x82, 0}}, Case{"Ctrl-Break", {0, 0}},
-                   // Any modifier with any named key, as the keyboard's table has it.
-                   Case{"Alt-Up", {0x98, 0}}, Case{"Ctrl-Del", {0x93, 0}}, Case{"Alt-Enter", {0x1C, 0}}}) {
+    struct Case {
+        const char* name;
+        BiosKey key;
+    };
+    for (Case c :
+         {Case{"Enter", {0x1C, 13}}, Case{"F10", {0x44, 0}}, Case{"Alt-X", {0x2D, 0}}, Case{"Shift-Tab", {0x0F, 0}},
+          Case{"Ctrl-F11", {0x89, 0}}, Case{"Alt-F12", {0x8C, 0}}, Case{"Ctrl-Left", {0x73, 0}},
+          Case{"Alt-9", {0x80, 0}}, Case{"Del", {0x53, 0}}, Case{"A", {0x1E, 'A'}}, Case{"?", {0x35, '?'}},
+          Case{"Alt-D", {0x20, 0}}, Case{"Ctrl-A", {0x1E, 0x01}}, Case{"Alt--", {0x82, 0}}, Case{"Ctrl-Break", {0, 0}},
+          // Any modifier with any named key, as the keyboard's table has it.
+          Case{"Alt-Up", {0x98, 0}}, Case{"Ctrl-Del", {0x93, 0}}, Case{"Alt-Enter", {0x1C, 0}}}) {
         auto key = Key_By_Name(c.name);
         ASSERT_TRUE(key) << c.name;
         EXPECT_EQ(*key, c.key) << c.name;

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/text_codec.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
 #include "platform/front_ends/terminal/terminal_charset.h"
+#include "platform/pc/text_codec.h"
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunused-private-field"  // the model keeps its colour mode unread
 #include "test_support/terminal_model.h"
@@ -73,9 +73,12 @@ NO_COVERAGE std::string Context(const RenderOptions& o, int terminal_rows, const
                       (o.note.empty() ? "" : ", a note") + "\nbytes: ";
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == 0x1B) out += "\\e";
-        else if (b < 0x20 || b >= 0x7F) out += "\\x" + std::to_string(b);
-        else out += c;
+        if (b == 0x1B)
+            out += "\\e";
+        else if (b < 0x20 || b >= 0x7F)
+            out += "\\x" + std::to_string(b);
+        else
+            out += c;
     }
     return out;
 }
@@ -116,7 +119,8 @@ NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line
     if (set.model == ModelCharset::Utf8) return text::Cp437_To_Unicode(code);
     const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
     const auto b = static_cast<unsigned char>(g.bytes[0]);
-    if (g.size != 1) Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
+    if (g.size != 1)
+        Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
     if (g.alternate) {
         line_drawing = true;
         return testing::Line_Drawing(char(b));
@@ -124,8 +128,8 @@ NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line
     return set.model == ModelCharset::Cp437 ? text::Cp437_To_Unicode(b) : char32_t(b);
 }
 
-NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode, const RenderOptions& o,
-                 const Charset& set) {
+NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode,
+                             const RenderOptions& o, const Charset& set) {
     if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
     const RenderView& v = o.view;
     for (int y = 0; y < v.rows; ++y) {
@@ -133,7 +137,8 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
             std::uint8_t code;
             Pen pen;
             if (!o.note.empty() && y == v.rows - 1) {
-                const auto c = static_cast<unsigned char>(std::size_t(x) < o.note.size() ? o.note[std::size_t(x)] : ' ');
+                const auto c =
+                    static_cast<unsigned char>(std::size_t(x) < o.note.size() ? o.note[std::size_t(x)] : ' ');
                 code = c < 0x20 || c >= 0x7F ? ' ' : c;
                 pen = Pen_For(kNoteText, kNoteBackground, mode);
             } else {
@@ -148,8 +153,8 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
             const char32_t glyph = Shown_For(set, code, line_drawing);
             if (shown.glyph != glyph || shown.line_drawing != line_drawing) {
                 Fail("wrong glyph" + At(x, y) + ": code " + std::to_string(code) + " shows U+" +
-                     std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") +
-                     " for U+" + std::to_string(unsigned(glyph)) + " (decimal)");
+                     std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") + " for U+" +
+                     std::to_string(unsigned(glyph)) + " (decimal)");
             }
             if (code == ' ' ? shown.pen.bg != pen.bg || shown.pen.reverse != pen.reverse : !(shown.pen == pen)) {
                 Fail("wrong colours" + At(x, y));
@@ -227,8 +232,7 @@ void Change_Vga(Vga& vga, FuzzedDataProvider& in, bool first) {
                 vga.attr.reg[in.ConsumeIntegralInRange<std::size_t>(0, 20)] = in.ConsumeIntegral<std::uint8_t>();
                 break;
             case 5:  // cursor start and end, address, cell height
-                vga.crtc.reg[in.PickValueInArray({0x09, 0x0A, 0x0B, 0x0E, 0x0F})] =
-                    in.ConsumeIntegral<std::uint8_t>();
+                vga.crtc.reg[in.PickValueInArray({0x09, 0x0A, 0x0B, 0x0E, 0x0F})] = in.ConsumeIntegral<std::uint8_t>();
                 break;
             case 6:  // the whole fade: every entry scaled
                 Fade(vga, in.ConsumeIntegralInRange(0, 64));

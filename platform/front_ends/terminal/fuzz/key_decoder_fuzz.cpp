@@ -37,9 +37,9 @@ namespace {
 
 using platform::terminal::EventKind;
 using platform::terminal::InputEvent;
+using platform::terminal::kEscapeTimeoutMs;
 using platform::terminal::KeyCase;
 using platform::terminal::KeyDecoder;
-using platform::terminal::kEscapeTimeoutMs;
 using platform::terminal::Modifiers;
 using platform::terminal::TerminalCharset;
 
@@ -114,8 +114,8 @@ std::vector<InputEvent> Garbage_Both_Ways(KeyDecoder& whole, KeyDecoder& cut, co
     if (whole.Pending_Timeout() || cut.Pending_Timeout()) Fail("input still waits after the escape timeout");
     Check_Sane(from_whole);
     if (from_whole != from_cut) {
-        Fail("reads cut elsewhere decode differently", "\n one read: " + Describe_All(from_whole) +
-                                                           "\n cut:      " + Describe_All(from_cut));
+        Fail("reads cut elsewhere decode differently",
+             "\n one read: " + Describe_All(from_whole) + "\n cut:      " + Describe_All(from_cut));
     }
     return from_whole;
 }
@@ -127,10 +127,14 @@ const std::array<char32_t, 128>* Eight_Bit(std::uint8_t pick) {
     static const std::array<char32_t, 128> koi8 = TerminalCharset::For_Codeset("KOI8-R").Typed_Table();
     static const std::array<char32_t, 128> cp437 = TerminalCharset::Cp437().Typed_Table();
     switch (pick % 8) {
-        case 0: return &latin1;
-        case 1: return &koi8;
-        case 2: return &cp437;
-        default: return nullptr;
+        case 0:
+            return &latin1;
+        case 1:
+            return &koi8;
+        case 2:
+            return &cp437;
+        default:
+            return nullptr;
     }
 }
 

@@ -307,12 +307,11 @@ struct CursorCase {
 
 TEST(FrameRenderer, CursorShapes) {
     const CursorCase cases[] = {
-        {CursorDialect::Decscusr, 14, 15, true, "\x1b[3 q"},    // underline
-        {CursorDialect::Decscusr, 0, 15, true, "\x1b[1 q"},     // block
-        {CursorDialect::Decscusr, 8, 15, true, "\x1b[1 q"},     // half: block
-        {CursorDialect::Decscusr, 0, 15, false, "\x1b[?25l"},   // hidden
-        {CursorDialect::LinuxConsole, 14, 15, true, "\x1b[?2c"},
-        {CursorDialect::LinuxConsole, 8, 15, true, "\x1b[?4c"},
+        {CursorDialect::Decscusr, 14, 15, true, "\x1b[3 q"},   // underline
+        {CursorDialect::Decscusr, 0, 15, true, "\x1b[1 q"},    // block
+        {CursorDialect::Decscusr, 8, 15, true, "\x1b[1 q"},    // half: block
+        {CursorDialect::Decscusr, 0, 15, false, "\x1b[?25l"},  // hidden
+        {CursorDialect::LinuxConsole, 14, 15, true, "\x1b[?2c"}, {CursorDialect::LinuxConsole, 8, 15, true, "\x1b[?4c"},
         {CursorDialect::LinuxConsole, 0, 15, true, "\x1b[?6c"},
     };
     for (const CursorCase& c : cases) {
@@ -372,7 +371,9 @@ TEST(FrameRenderer, FadeStepsRepaintInTheFadedColours) {
     TerminalModel model(ColourMode::TrueColour);
     model.Apply(r.Render(f, {}));
     for (int step = 63; step >= 0; step -= 9) {
-        auto scale = [&](Rgb c) { return Rgb{std::uint8_t(c.r * step / 63), std::uint8_t(c.g * step / 63), std::uint8_t(c.b * step / 63)}; };
+        auto scale = [&](Rgb c) {
+            return Rgb{std::uint8_t(c.r * step / 63), std::uint8_t(c.g * step / 63), std::uint8_t(c.b * step / 63)};
+        };
         TextFrame faded = f;
         for (FrameCell& c : faded.cells) c.fg = scale(c.fg), c.bg = scale(c.bg);
         std::string out = r.Render(faded, {});
@@ -405,7 +406,9 @@ TEST(FrameRenderer, TheCursorIsHiddenAtTheDarkestStepsOfAFade) {
     };
     for (int level = 63; level >= 0; level -= 7) step(level);  // 63 56 ... 7 0
     for (int level = 0; level <= 63; level += 7) step(level);
-    EXPECT_EQ(visibility, "vvvvvvv---" "---vvvvvvv");  // hidden at 14, 7 and 0 of 63
+    EXPECT_EQ(visibility,
+              "vvvvvvv---"
+              "---vvvvvvv");  // hidden at 14, 7 and 0 of 63
     EXPECT_EQ(model.Cursor_X(), 6);
     EXPECT_EQ(model.Cursor_Y(), 5);
 
@@ -461,7 +464,8 @@ TEST(FrameRenderer, ViewOfARowShortTerminalAndItsNote) {
 TEST(FrameRenderer, RandomFramesAlwaysArriveWhole) {
     std::mt19937 random(4);
     const Rgb colours[] = {Black, Blue, Grey, White, Yellow, Cyan};
-    for (ColourMode mode : {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16, ColourMode::Monochrome}) {
+    for (ColourMode mode :
+         {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16, ColourMode::Monochrome}) {
         FrameRenderer r(Profile(mode));
         TerminalModel model(mode, 100, 30);  // a wider, taller terminal
         RenderOptions o;

@@ -5,9 +5,9 @@
 #include "platform/front_ends/terminal/key_decoder.h"
 #include "platform/front_ends/terminal/telnet_codec.h"
 #include "platform/front_ends/terminal/terminal_bbs.h"
-#include "test_support/cp437_screen_model.h"
 #include "platform/pc/vga.h"
 #include "platform/run_time/door.h"
+#include "test_support/cp437_screen_model.h"
 
 namespace platform::terminal {
 namespace {
@@ -19,14 +19,29 @@ std::string Decode(TelnetCodec& codec, const std::string& in) {
 }
 
 TEST(TelnetCodec, DoublesFfOutAndTakesCommandsOutOfTheInput) {
-    EXPECT_EQ(TelnetCodec::Encode(std::string("a\xff" "b", 3)), std::string("a\xff\xff" "b", 4));
-    struct Case { std::string in, out; } cases[] = {
-        {std::string("a\xff\xff" "b", 4), std::string("a\xff" "b", 3)},
-        {std::string("\xff\xfb\x01x", 4), "x"},                          // WILL ECHO
-        {std::string("\xff\xfa\x18\x00" "ANSI\xff\xf0y", 11), "y"},      // a subnegotiation
-        {std::string("\xff\xf1z", 3), "z"},                              // NOP
-        {std::string("\r\x00q", 3), "\rq"},                              // CR NUL
-        {"\r\nq", "\rq"},                                                // CR LF
+    EXPECT_EQ(TelnetCodec::Encode(std::string("a\xff"
+                                              "b",
+                                              3)),
+              std::string("a\xff\xff"
+                          "b",
+                          4));
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {std::string("a\xff\xff"
+                     "b",
+                     4),
+         std::string("a\xff"
+                     "b",
+                     3)},
+        {std::string("\xff\xfb\x01x", 4), "x"},  // WILL ECHO
+        {std::string("\xff\xfa\x18\x00"
+                     "ANSI\xff\xf0y",
+                     11),
+         "y"},                               // a subnegotiation
+        {std::string("\xff\xf1z", 3), "z"},  // NOP
+        {std::string("\r\x00q", 3), "\rq"},  // CR NUL
+        {"\r\nq", "\rq"},                    // CR LF
     };
     for (const Case& c : cases) {
         TelnetCodec whole;
@@ -143,10 +158,10 @@ TEST(SynctermColours, ThePaletteSentIsTheDacsByteForByte) {
     screen.Apply(Palette_Sequences(colours(), sent));
     EXPECT_EQ(screen.Palette_Sets(), 16);
     // The standard DAC: 00h, 15h, 2Ah and 3Fh read 00, 55, aa and ff.
-    const std::array<std::string, 16> standard = {
-        "rgb:00/00/00", "rgb:aa/00/00", "rgb:00/aa/00", "rgb:aa/55/00", "rgb:00/00/aa", "rgb:aa/00/aa",
-        "rgb:00/aa/aa", "rgb:aa/aa/aa", "rgb:55/55/55", "rgb:ff/55/55", "rgb:55/ff/55", "rgb:ff/ff/55",
-        "rgb:55/55/ff", "rgb:ff/55/ff", "rgb:55/ff/ff", "rgb:ff/ff/ff"};
+    const std::array<std::string, 16> standard = {"rgb:00/00/00", "rgb:aa/00/00", "rgb:00/aa/00", "rgb:aa/55/00",
+                                                  "rgb:00/00/aa", "rgb:aa/00/aa", "rgb:00/aa/aa", "rgb:aa/aa/aa",
+                                                  "rgb:55/55/55", "rgb:ff/55/55", "rgb:55/ff/55", "rgb:ff/ff/55",
+                                                  "rgb:55/55/ff", "rgb:ff/55/ff", "rgb:55/ff/ff", "rgb:ff/ff/ff"};
     EXPECT_EQ(screen.Palette(), standard);
     // A fade step: brown's DAC entry (20, as the attribute palette maps
     // colour 6) and bright white's (63) set by hand.

@@ -10,11 +10,11 @@
 
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/front_ends/terminal/frame_renderer.h"
-#include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/front_ends/terminal/key_decoder.h"
-#include "test_support/terminal_model.h"
+#include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/pc/text_codec.h"
 #include "platform/run_time/text_file.h"
+#include "test_support/terminal_model.h"
 
 namespace platform::terminal {
 namespace {
@@ -82,7 +82,8 @@ void Expect_Layout_Intact(const TerminalModel& model) {
 TEST(TerminalCharsetKinds, Utf8ShowsEveryGlyphAsItsUnicodeCharacter) {
     TerminalModel model = Rendered(TerminalCharset::Utf8(), ModelCharset::Utf8);
     Expect_Layout_Intact(model);
-    for (int code = 1; code < 256; ++code) EXPECT_EQ(Shown(model, code), text::Cp437_To_Unicode(std::uint8_t(code))) << code;
+    for (int code = 1; code < 256; ++code)
+        EXPECT_EQ(Shown(model, code), text::Cp437_To_Unicode(std::uint8_t(code))) << code;
 }
 
 // A code page 437 terminal gets the cells' own bytes; the codes of control
@@ -282,13 +283,20 @@ TEST(TerminalFileNames, SavedFilesAreNamedInTheLocalesCodeset) {
         {"en_US.UTF-8", "J\x82\x9C\xA4-cod.zor", "J\xC3\xA9\xC2\xA3\xC3\xB1-cod.zor"},
         {"en_US.UTF-8", "\xC4\xB0\x7F\x01", "\xE2\x94\x80\xE2\x96\x91\xE2\x8C\x82\xE2\x98\xBA"},
         {"fr_FR.ISO-8859-1", "J\x82\x9C\xA4-cod.zor", "J\xE9\xA3\xF1-cod.zor"},
-        {"de_DE.ISO-8859-1", "Stra\xE1" "e \xF8\xFF", "Stra\xDF" "e \xB0\xA0"},
+        {"de_DE.ISO-8859-1",
+         "Stra\xE1"
+         "e \xF8\xFF",
+         "Stra\xDF"
+         "e \xB0\xA0"},
         {"de_DE.ISO-8859-1", "\xC4\xB0\x7F\x01\x03x", "x"},  // lines, shades and pictures: none
         {"ru_RU.KOI8-R", "J\x82\x9C\xA4-cod.zor", "J-cod.zor"},
         {"ru_RU.KOI8-R", "\xC4\xB0\xF8\xFFx", "\x80\x90\x9C\x9Ax"},  // KOI8-R's line, shade, degree, nbsp
         {"ru_RU.KOI8-R", "\x01\x7F", ""},
         {"en_US.ANSI_X3.4-1968", "J\x82\x9C\xA4-cod.zor", "J-cod.zor"},
-        {"en_US.US-ASCII", "\xC4\x01\x7F" "ab", "ab"},
+        {"en_US.US-ASCII",
+         "\xC4\x01\x7F"
+         "ab",
+         "ab"},
         {"en_US.IBM437", "J\x82\x9C\xA4\x01\x7F-cod.zor", "J\x82\x9C\xA4-cod.zor"},
         {"ja_JP.ISO-2022-JP", "J\x82\xE0-cod.zor", "J-cod.zor"},  // its shifts are controls
         {"no_SUCH.CODESET", "J\x82-cod.zor", "J-cod.zor"},
@@ -317,7 +325,10 @@ TEST(TerminalCharsetTyping, TypedBytesBecomeTheCodesTheyName) {
     TerminalCharset latin1 = TerminalCharset::For_Codeset("ISO-8859-1");
     EXPECT_EQ(Typed(latin1, "\xe9"), std::vector{Char(0x82)}) << "e acute";
     EXPECT_EQ(Typed(latin1, "\xf1\xa3\xe4"), (std::vector{Char(0xA4), Char(0x9C), Char(0x84)}));
-    EXPECT_EQ(Typed(latin1, "\xe9" "b"), (std::vector{Char(0x82), InputEvent::Key(0x30, 'b')}));
+    EXPECT_EQ(Typed(latin1,
+                    "\xe9"
+                    "b"),
+              (std::vector{Char(0x82), InputEvent::Key(0x30, 'b')}));
     EXPECT_EQ(Typed(latin1, "\xfd"), std::vector{InputEvent::Bell(0xFD)}) << "y acute: none in code page 437";
     EXPECT_EQ(Typed(latin1, "\x1b\xe9"), std::vector{Char(0x82)}) << "Alt with a letter that has no key";
     TerminalCharset koi8 = TerminalCharset::For_Codeset("KOI8-R");

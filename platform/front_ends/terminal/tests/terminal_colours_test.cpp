@@ -39,14 +39,14 @@ struct ColourCase {
 
 // In attribute colour order.
 constexpr ColourCase TextColours[16] = {
-    {"black", 0x000000, 16, 0, "30"},          {"blue", 0x0000AA, 19, 4, "34"},
-    {"green", 0x00AA00, 34, 2, "32"},          {"cyan", 0x00AAAA, 37, 6, "36"},
-    {"red", 0xAA0000, 124, 1, "31"},           {"magenta", 0xAA00AA, 127, 5, "35"},
-    {"brown", 0xAA5500, 130, 3, "33"},         {"light grey", 0xAAAAAA, 248, 7, "37"},
-    {"dark grey", 0x555555, 240, 8, "90"},     {"light blue", 0x5555FF, 63, 12, "94"},
-    {"light green", 0x55FF55, 83, 10, "92"},   {"light cyan", 0x55FFFF, 87, 14, "96"},
-    {"light red", 0xFF5555, 203, 9, "91"},     {"light magenta", 0xFF55FF, 207, 13, "95"},
-    {"yellow", 0xFFFF55, 227, 11, "93"},       {"white", 0xFFFFFF, 231, 15, "97"},
+    {"black", 0x000000, 16, 0, "30"},        {"blue", 0x0000AA, 19, 4, "34"},
+    {"green", 0x00AA00, 34, 2, "32"},        {"cyan", 0x00AAAA, 37, 6, "36"},
+    {"red", 0xAA0000, 124, 1, "31"},         {"magenta", 0xAA00AA, 127, 5, "35"},
+    {"brown", 0xAA5500, 130, 3, "33"},       {"light grey", 0xAAAAAA, 248, 7, "37"},
+    {"dark grey", 0x555555, 240, 8, "90"},   {"light blue", 0x5555FF, 63, 12, "94"},
+    {"light green", 0x55FF55, 83, 10, "92"}, {"light cyan", 0x55FFFF, 87, 14, "96"},
+    {"light red", 0xFF5555, 203, 9, "91"},   {"light magenta", 0xFF55FF, 207, 13, "95"},
+    {"yellow", 0xFFFF55, 227, 11, "93"},     {"white", 0xFFFFFF, 231, 15, "97"},
 };
 
 TEST(TerminalColours, TheSixteenTextColoursInEachDepth) {
@@ -73,11 +73,11 @@ TEST(TerminalColours, TheTextColoursFadedToHalfIn256Colours) {
         int cube;
     };
     constexpr Faded Half[16] = {
-        {"black", 0x000000, 16},        {"blue", 0x000055, 17},          {"green", 0x005500, 22},
-        {"cyan", 0x005555, 23},         {"red", 0x550000, 52},           {"magenta", 0x550055, 53},
-        {"brown", 0x552800, 52},        {"light grey", 0x555555, 240},   {"dark grey", 0x282828, 235},
-        {"light blue", 0x28287D, 18},   {"light green", 0x287D28, 28},   {"light cyan", 0x287D7D, 30},
-        {"light red", 0x7D2828, 88},    {"light magenta", 0x7D287D, 90}, {"yellow", 0x7D7D28, 100},
+        {"black", 0x000000, 16},      {"blue", 0x000055, 17},          {"green", 0x005500, 22},
+        {"cyan", 0x005555, 23},       {"red", 0x550000, 52},           {"magenta", 0x550055, 53},
+        {"brown", 0x552800, 52},      {"light grey", 0x555555, 240},   {"dark grey", 0x282828, 235},
+        {"light blue", 0x28287D, 18}, {"light green", 0x287D28, 28},   {"light cyan", 0x287D7D, 30},
+        {"light red", 0x7D2828, 88},  {"light magenta", 0x7D287D, 90}, {"yellow", 0x7D7D28, 100},
         {"white", 0x7D7D7D, 244},
     };
     for (int i = 0; i < 16; ++i) {

@@ -17,11 +17,11 @@ TEST_F(TerminalEndToEnd, KeysArriveWithTheirBiosCodes) {
         const char* name;
         const char* word;
     } keys[] = {
-        {"F1", "3B00"},     {"F5", "3F00"},      {"F10", "4400"},    {"F11", "8500"},   {"F12", "8600"},
-        {"M-x", "2D00"},    {"M-a", "1E00"},     {"BTab", "0F00"},   {"C-Left", "7300"}, {"C-Right", "7400"},
-        {"C-F11", "8900"},  {"M-F12", "8C00"},   {"IC", "5200"},     {"DC", "5300"},    {"Home", "4700"},
-        {"End", "4F00"},    {"Up", "4800"},      {"PPage", "4900"},  {"Enter", "1C0D"}, {"Tab", "0F09"},
-        {"BSpace", "0E08"}, {"Escape", "011B"},  {"A", "1E41"},      {"C-a", "1E01"},
+        {"F1", "3B00"},     {"F5", "3F00"},     {"F10", "4400"},   {"F11", "8500"},    {"F12", "8600"},
+        {"M-x", "2D00"},    {"M-a", "1E00"},    {"BTab", "0F00"},  {"C-Left", "7300"}, {"C-Right", "7400"},
+        {"C-F11", "8900"},  {"M-F12", "8C00"},  {"IC", "5200"},    {"DC", "5300"},     {"Home", "4700"},
+        {"End", "4F00"},    {"Up", "4800"},     {"PPage", "4900"}, {"Enter", "1C0D"},  {"Tab", "0F09"},
+        {"BSpace", "0E08"}, {"Escape", "011B"}, {"A", "1E41"},     {"C-a", "1E01"},
     };
     TmuxSession tmux;
     Start(tmux);
@@ -136,7 +136,8 @@ TEST_F(TerminalEndToEnd, ColourDepthFollowsTheEnvironment) {
         TmuxSession tmux;
         Start(tmux, c.env);
         std::string screen = tmux.Screen(true);
-        EXPECT_NE(screen.find(std::string(c.title) + "  Terminal demo"), std::string::npos) << c.env << "\n" << screen.substr(0, 200);
+        EXPECT_NE(screen.find(std::string(c.title) + "  Terminal demo"), std::string::npos) << c.env << "\n"
+                                                                                            << screen.substr(0, 200);
         EXPECT_EQ(screen.find("38;2;"), std::string::npos) << c.env;
     }
 }

@@ -20,8 +20,7 @@
 namespace platform::terminal {
 namespace {
 
-bool Input_Waiting(int fd, int timeout_ms)
-{
+bool Input_Waiting(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN);
 }
@@ -29,8 +28,7 @@ bool Input_Waiting(int fd, int timeout_ms)
 // Keys typed while the program runs belong to it: whatever it has not read
 // when it ends is dropped with the mode change, never left in the queue for
 // the shell to read as a half-typed command line.
-TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead)
-{
+TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -63,8 +61,7 @@ TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead)
 // once, the restore bytes it does not take given up on.  Run in a child
 // process, so that a restore that waits for ever fails the test instead
 // of hanging it.
-TEST(TerminalGuard, GivingBackATerminalThatDoesNotReadReturns)
-{
+TEST(TerminalGuard, GivingBackATerminalThatDoesNotReadReturns) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -83,7 +80,7 @@ TEST(TerminalGuard, GivingBackATerminalThatDoesNotReadReturns)
         Guard_Enter();
         // Then the terminal stops reading: its buffer fills until a write
         // waits (cut short by a timer).
-        struct sigaction wake{};
+        struct sigaction wake {};
         wake.sa_handler = [](int) {};
         ::sigaction(SIGALRM, &wake, nullptr);
         const std::string block(256, 'x');
@@ -133,8 +130,7 @@ std::string Read_All(int fd) {
 // A program ended in the middle of a synchronized frame closes it before
 // the modes go back; one ended between frames sends no close, which a
 // terminal might report as a close without an open.
-TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen)
-{
+TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen) {
     for (bool mid_frame : {true, false}) {
         SCOPED_TRACE(mid_frame ? "mid-frame" : "between frames");
         int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -164,8 +160,7 @@ TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen)
 // CTerm's own and CTerm's capabilities).  A door's socket delivers one
 // packet a read here, so a byte sent after the answer shows whether the
 // guard stopped at the answer or read on (and waited its full time).
-TEST(TerminalGuard, TheWaitForAnOutstandingAnswerEndsWithTheAnswer)
-{
+TEST(TerminalGuard, TheWaitForAnOutstandingAnswerEndsWithTheAnswer) {
     for (const std::string answer : {"\x1b[?62;22c", "\x1b[=67;84;101;114;109;1;332c", "\x1b[<0;1;2;3c"}) {
         SCOPED_TRACE(answer.substr(1));
         int pair[2];

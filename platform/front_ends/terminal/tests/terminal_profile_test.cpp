@@ -113,9 +113,9 @@ TEST(TerminalProfile, BackgroundColourEraseFromTheEntryOrElseTheName) {
     EXPECT_FALSE(Detect_Profile(Env({{"TERM", "screen"}}), error, No_Terminfo)->background_colour_erase);
     EXPECT_TRUE(Detect_Profile(Env({{"TERM", "xterm"}}), error, No_Terminfo)->background_colour_erase);
     // Inside tmux the erase keeps its colour though tmux's entries say no.
-    EXPECT_TRUE(Detect_Profile(Env({{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}), error,
-                               Entry(256, false))
-                    ->background_colour_erase);
+    EXPECT_TRUE(
+        Detect_Profile(Env({{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}), error, Entry(256, false))
+            ->background_colour_erase);
     EXPECT_TRUE(Detect_Profile(Env({{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}), error, No_Terminfo)
                     ->background_colour_erase);
     // screen inside tmux: both variables set, screen's erase assumed.

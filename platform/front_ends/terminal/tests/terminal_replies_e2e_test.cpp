@@ -53,13 +53,17 @@ public:
             ::dup2(tty, 1);
             ::dup2(tty, 2);
             ::setenv("TERM", term, 1);
-            if (*colorterm) ::setenv("COLORTERM", colorterm, 1);
-            else ::unsetenv("COLORTERM");
+            if (*colorterm)
+                ::setenv("COLORTERM", colorterm, 1);
+            else
+                ::unsetenv("COLORTERM");
             ::unsetenv("STY");
             for (const std::string& e : env) {
                 std::size_t eq = e.find('=');
-                if (e[0] == '-') ::unsetenv(e.c_str() + 1);
-                else ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+                if (e[0] == '-')
+                    ::unsetenv(e.c_str() + 1);
+                else
+                    ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
             }
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -79,7 +83,9 @@ public:
         }
         return output_.find(text) != std::string::npos;
     }
-    void Type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Type(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     int Wait() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -229,8 +235,11 @@ TEST(TerminalModesByTerminal, MetaSendsEscapeOnlyForXterm) {
         {"xterm's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
         {"xterm's answer, TERM=xterm-mono", "xterm-mono", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
         {"xterm's answer, TERM=linux", "linux", {"-XTERM_VERSION"}, "\x1b[>41;379;0c\x1b[?64;1;2c", true},
-        {"kitty's answer", "xterm-256color", {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"},
-         "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c", false},
+        {"kitty's answer",
+         "xterm-256color",
+         {"-XTERM_VERSION", "KITTY_WINDOW_ID=1"},
+         "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;c",
+         false},
         {"tmux's answer, TERM=vt100", "vt100", {"-XTERM_VERSION"}, "\x1b[>84;0;0c\x1b[?1;2c", false},
         {"no answer", "xterm-256color", {"-XTERM_VERSION"}, "", false},
     };

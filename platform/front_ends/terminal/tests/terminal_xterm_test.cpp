@@ -73,8 +73,9 @@ picture::Image Read_Xwd(const std::string& bytes) {
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + pixels + y * bytes_per_line + 4 * x;
-            std::uint32_t v = byte_order == 0 ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                                              : std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+            std::uint32_t v = byte_order == 0
+                                  ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                                  : std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
             image.Set(int(x), int(y), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
         }
     return image;

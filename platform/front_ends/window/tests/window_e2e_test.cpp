@@ -25,8 +25,7 @@ TEST_F(WindowEndToEnd, KeysTypedInTheWindowReachTheProgramAsBiosWords) {
     demo.Keys("keydown Alt_L key --delay 30 KP_End KP_Prior KP_Right keyup Alt_L");
     demo.Keys("key --delay 30 ctrl+End Escape");
     ASSERT_TRUE(demo.Wait_For_Title("ended", 60)) << demo.Output();
-    EXPECT_EQ(demo.Output(),
-              "1E61\n1E41\n0F00\n7300\n7400\n2D00\n4400\n5400\n5F00\n8C00\n4700\n00C4\n7500\n011B\n");
+    EXPECT_EQ(demo.Output(), "1E61\n1E41\n0F00\n7300\n7400\n2D00\n4400\n5400\n5F00\n8C00\n4700\n00C4\n7500\n011B\n");
     demo.Keys("key space");
     EXPECT_EQ(demo.Wait_Exit(60), std::optional<int>(0));
 }

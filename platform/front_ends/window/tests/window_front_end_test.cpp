@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,17 +30,18 @@ TEST(PictureLayout, TheWindowOpensAtTheLargestWholeMultipleThatFitsAndThePicture
         Size desktop;
         Size four_by_three, square;  // the window opened on it
     } cases[] = {
-        {{800, 600}, {720, 540}, {720, 400}},     {{1024, 768}, {720, 540}, {720, 400}},
-        {{1280, 720}, {720, 540}, {720, 400}},    {{1280, 1024}, {1067, 800}, {720, 400}},
-        {{1366, 768}, {720, 540}, {720, 400}},    {{1440, 900}, {1067, 800}, {720, 400}},
-        {{1600, 900}, {1067, 800}, {1440, 800}},  {{1920, 1080}, {1067, 800}, {1440, 800}},
-        {{1920, 1200}, {1440, 1080}, {1440, 800}}, {{2560, 1440}, {1600, 1200}, {2160, 1200}},
+        {{800, 600}, {720, 540}, {720, 400}},       {{1024, 768}, {720, 540}, {720, 400}},
+        {{1280, 720}, {720, 540}, {720, 400}},      {{1280, 1024}, {1067, 800}, {720, 400}},
+        {{1366, 768}, {720, 540}, {720, 400}},      {{1440, 900}, {1067, 800}, {720, 400}},
+        {{1600, 900}, {1067, 800}, {1440, 800}},    {{1920, 1080}, {1067, 800}, {1440, 800}},
+        {{1920, 1200}, {1440, 1080}, {1440, 800}},  {{2560, 1440}, {1600, 1200}, {2160, 1200}},
         {{3440, 1440}, {1600, 1200}, {2160, 1200}}, {{3840, 2160}, {2160, 1620}, {2880, 1600}},
     };
     const Size picture{720, 400};
     for (const auto& c : cases) {
         for (const bool square : {false, true}) {
-            SCOPED_TRACE(std::to_string(c.desktop.w) + "x" + std::to_string(c.desktop.h) + (square ? " square" : " 4:3"));
+            SCOPED_TRACE(std::to_string(c.desktop.w) + "x" + std::to_string(c.desktop.h) +
+                         (square ? " square" : " 4:3"));
             // Windowed: the expected size, inside the desktop, one side a
             // whole multiple, and the picture filling the whole window.
             const Size window = Window_Size(picture, c.desktop, square);
@@ -137,9 +138,7 @@ TEST(PictureLayout, EveryPixelIsItsDotsMixedByTheAxisMaps) {
         const AxisMap xs = Map_Axis(720, out.w), ys = Map_Axis(400, out.h);
         auto want = [&](int x, int y) {
             const std::size_t px = std::size_t(x), py = std::size_t(y);
-            auto across = [&](int row) {
-                return mix(dot(xs.first[px], row), dot(xs.second[px], row), xs.weight[px]);
-            };
+            auto across = [&](int row) { return mix(dot(xs.first[px], row), dot(xs.second[px], row), xs.weight[px]); };
             return mix(across(ys.first[py]), across(ys.second[py]), ys.weight[py]);
         };
         const std::vector<std::uint32_t> whole = Scaled(p, out);
@@ -232,26 +231,26 @@ TEST(WindowInput, KeysBecomeBiosWordsByThePhysicalKeyTable) {
     std::vector<std::uint16_t> words;
     ProgramResult result = Run_Program(front_end, {}, [&] {
         Push_Key(SDL_SCANCODE_A, KMOD_NONE);
-        Push_Text("a");                               // the letter comes with the text input
+        Push_Text("a");  // the letter comes with the text input
         Push_Key(SDL_SCANCODE_A, KMOD_LSHIFT);
         Push_Text("A");
         Push_Key(SDL_SCANCODE_X, KMOD_LALT);
-        Push_Text("x");                               // Alt-X: the text that follows is not typed
+        Push_Text("x");  // Alt-X: the text that follows is not typed
         Push_Key(SDL_SCANCODE_TAB, KMOD_LSHIFT);
         Push_Key(SDL_SCANCODE_LEFT, KMOD_LCTRL);
         Push_Key(SDL_SCANCODE_RIGHT, KMOD_RCTRL);
         Push_Key(SDL_SCANCODE_F10, KMOD_NONE);
         Push_Key(SDL_SCANCODE_F12, KMOD_LALT);
         Push_Key(SDL_SCANCODE_E, KMOD_NONE);
-        Push_Text("\xC3\xA9");                        // e acute through a dead key: CP437 82h
-        Push_Key(SDL_SCANCODE_KP_1, KMOD_LALT);       // Alt with keypad 1, 9, 6: 196
+        Push_Text("\xC3\xA9");                   // e acute through a dead key: CP437 82h
+        Push_Key(SDL_SCANCODE_KP_1, KMOD_LALT);  // Alt with keypad 1, 9, 6: 196
         Push_Key(SDL_SCANCODE_KP_9, KMOD_LALT);
         Push_Key(SDL_SCANCODE_KP_6, KMOD_LALT);
         Push_Key(SDL_SCANCODE_LALT, KMOD_NONE, false);
-        Push_Key(SDL_SCANCODE_KP_7, KMOD_NUM);        // Num Lock on: the digit with the text input
+        Push_Key(SDL_SCANCODE_KP_7, KMOD_NUM);  // Num Lock on: the digit with the text input
         Push_Text("7");
-        Push_Key(SDL_SCANCODE_KP_7, KMOD_NONE);       // off: Home
-        Push_Key(SDL_SCANCODE_RETURN, KMOD_LALT);     // full screen: not a key for the program
+        Push_Key(SDL_SCANCODE_KP_7, KMOD_NONE);    // off: Home
+        Push_Key(SDL_SCANCODE_RETURN, KMOD_LALT);  // full screen: not a key for the program
         Push_Key(SDL_SCANCODE_ESCAPE, KMOD_NONE);
         for (;;) {
             std::uint16_t w = Read_Bios_Key();
@@ -261,8 +260,8 @@ TEST(WindowInput, KeysBecomeBiosWordsByThePhysicalKeyTable) {
     });
     front_end.Close();
     EXPECT_EQ(result.exit_status, 0);
-    const std::vector<std::uint16_t> expected = {0x1E61, 0x1E41, 0x2D00, 0x0F00, 0x7300, 0x7400, 0x4400, 0x8C00,
-                                                 0x1282, 0x00C4, 0x4737, 0x4700, 0x011B};
+    const std::vector<std::uint16_t> expected = {0x1E61, 0x1E41, 0x2D00, 0x0F00, 0x7300, 0x7400, 0x4400,
+                                                 0x8C00, 0x1282, 0x00C4, 0x4737, 0x4700, 0x011B};
     EXPECT_EQ(words, expected);
 }
 
@@ -477,11 +476,11 @@ TEST(RepaintSchedule, DrawsAgainOnlyForChangesAndBlinkPhasesThatShow) {
     EXPECT_TRUE(still.Due(0, 0));  // nothing shown yet
     still.Shown(5, 0, {});
     EXPECT_FALSE(still.Due(5, 0));
-    EXPECT_FALSE(still.Due(5, 3600000000ull));  // an hour later: nothing to draw
+    EXPECT_FALSE(still.Due(5, 3600000000ull));     // an hour later: nothing to draw
     EXPECT_EQ(still.Next_Change_Us(1000), ~0ull);  // so the front end sleeps until input
-    EXPECT_TRUE(still.Due(6, 10));   // the screen changed
+    EXPECT_TRUE(still.Due(6, 10));                 // the screen changed
     still.Invalidate();
-    EXPECT_TRUE(still.Due(5, 10));   // the window lost its picture
+    EXPECT_TRUE(still.Due(5, 10));  // the window lost its picture
 
     RepaintSchedule cursor;
     cursor.Shown(5, 0, {.cursor = true});
@@ -562,10 +561,9 @@ TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilentlyAndWritesNothing) {
     // reports must not reach the terminal.
     for (const char* driver : {"", "alsa", "no_such_driver"}) {
         SCOPED_TRACE(std::string("SDL_AUDIODRIVER=") + driver);
-        const std::string command = std::string("env -u SDL_AUDIODRIVER ") +
-                                    (*driver ? std::string("SDL_AUDIODRIVER=") + driver + " " : "") +
-                                    "SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" WINDOW_DEMO_PATH
-                                    "' --beep-and-end 2>&1 >/dev/null";
+        const std::string command =
+            std::string("env -u SDL_AUDIODRIVER ") + (*driver ? std::string("SDL_AUDIODRIVER=") + driver + " " : "") +
+            "SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" WINDOW_DEMO_PATH "' --beep-and-end 2>&1 >/dev/null";
         std::string errors;
         FILE* demo = popen(command.c_str(), "r");
         ASSERT_NE(demo, nullptr);

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> glyph(const std::array<std::uint8_t, 256 * 16>& font, int code)
-{
+std::vector<std::uint8_t> glyph(const std::array<std::uint8_t, 256 * 16>& font, int code) {
     auto begin = font.begin() + code * 16;
     return std::vector<std::uint8_t>(begin, begin + 16);
 }
@@ -21,13 +20,11 @@ struct KnownGlyph {
 
 // Shapes of the VGA ROM font that pin down row order, bit order and the
 // position of each code in the table.
-TEST(StandardFont8x16, MatchesKnownRomGlyphs)
-{
+TEST(StandardFont8x16, MatchesKnownRomGlyphs) {
     std::vector<std::uint8_t> boxHorizontal(16, 0x00);
     boxHorizontal[7] = 0xFF;
     const KnownGlyph known[] = {
-        {0x41, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00,
-                0x00, 0x00, 0x00}},
+        {0x41, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00}},
         {0xB3, std::vector<std::uint8_t>(16, 0x18)},
         {0xC4, boxHorizontal},
         {0xDB, std::vector<std::uint8_t>(16, 0xFF)},
@@ -41,9 +38,8 @@ TEST(StandardFont8x16, MatchesKnownRomGlyphs)
 
 // The 9-dot set is the 8x16 set but for the nineteen shapes redrawn for
 // 9-dot cells.
-TEST(NineDotFont8x16, DiffersFromThe8x16SetAtTheNineteenAlternatesOnly)
-{
-    const std::vector<int> alternates = {0x1D, '0', 'M', 'T', 'V', 'W', 'X', 'Y', 'Z', 'm',
+TEST(NineDotFont8x16, DiffersFromThe8x16SetAtTheNineteenAlternatesOnly) {
+    const std::vector<int> alternates = {0x1D, '0', 'M', 'T',  'V',  'W',  'X',  'Y',  'Z', 'm',
                                          'v',  'w', 'x', 0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC};
     std::vector<int> differing;
     for (int code = 0; code < 256; ++code) {
@@ -55,8 +51,7 @@ TEST(NineDotFont8x16, DiffersFromThe8x16SetAtTheNineteenAlternatesOnly)
 // The alternate 'M': the 8x16 glyph leaves its eighth column blank and has
 // a middle stroke one pixel wide; the 9-dot one fills all eight columns (the
 // ninth dot is the gap) with a middle stroke two pixels wide.
-TEST(NineDotFont8x16, HoldsTheAlternateShapes)
-{
+TEST(NineDotFont8x16, HoldsTheAlternateShapes) {
     const std::vector<std::uint8_t> plainM = {0x00, 0x00, 0xC6, 0xEE, 0xFE, 0xFE, 0xD6, 0xC6,
                                               0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00};
     const std::vector<std::uint8_t> nineDotM = {0x00, 0x00, 0xC3, 0xE7, 0xFF, 0xFF, 0xDB, 0xC3,
