@@ -55,6 +55,19 @@ protected:
         EXPECT_EQ(tmux.Display("#{mouse_any_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "0000");
         EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << "cursor shown again";
     }
+    // The demo, run from the pane's shell, reads F2's bytes at once (the
+    // terminal is raw), ends with q and status 0, and the shell has its
+    // modes back.
+    static void Expect_Raw_Then_Ended_From_The_Shell(TmuxSession& tmux) {
+        tmux.Send_Keys("F2");
+        EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
+        tmux.Send_Keys("q");
+        ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
+        tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
+        ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
+        EXPECT_EQ(tmux.Exit_Status(), 0);
+        Expect_Modes_Restored(tmux);
+    }
 };
 
 // Whether Done() comes true within Seconds (a limit that only ends a

@@ -107,14 +107,7 @@ TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "the screen painted again\n" << tmux.Screen();
     Eventually([&] { return tmux.Display("#{mouse_any_flag}") == "1"; });
     EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
-    tmux.Send_Keys("F2");
-    EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
-    tmux.Send_Keys("q");
-    ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
-    tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
-    ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
-    EXPECT_EQ(tmux.Exit_Status(), 0);
-    Expect_Modes_Restored(tmux);
+    Expect_Raw_Then_Ended_From_The_Shell(tmux);
 }
 
 // As a window's own command (xterm -e, a tmux pane's command) the program
@@ -185,14 +178,7 @@ TEST_F(TerminalEndToEnd, InTheBackgroundTheTerminalStaysTheShells) {
         tmux.Type_Line("fg");
         EXPECT_TRUE(tmux.Wait_For("Terminal demo")) << "repainted with no key typed\n" << tmux.Screen();
         EXPECT_EQ(tmux.Display("#{mouse_any_flag}"), "1") << "modes taken over again";
-        tmux.Send_Keys("F2");
-        EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
-        tmux.Send_Keys("q");
-        ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
-        tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
-        ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
-        EXPECT_EQ(tmux.Exit_Status(), 0);
-        Expect_Modes_Restored(tmux);
+        Expect_Raw_Then_Ended_From_The_Shell(tmux);
     }
 }
 
@@ -208,14 +194,7 @@ TEST_F(TerminalEndToEnd, StartedInTheBackgroundAndBroughtForwardTheModesAreSetOn
     ASSERT_TRUE(Wait_Until_Stopped(tmux.Pid())) << tmux.Screen();
     tmux.Type_Line("fg");
     ASSERT_TRUE(tmux.Wait_For("Terminal demo")) << tmux.Screen();
-    tmux.Send_Keys("F2");
-    EXPECT_TRUE(tmux.Wait_For("3C00")) << tmux.Screen();
-    tmux.Send_Keys("q");
-    ASSERT_TRUE(tmux.Wait_For("Bye.")) << tmux.Screen();
-    tmux.Type_Line("echo STA''TUS=$?; " + TmuxSession::Modes_Command());
-    ASSERT_TRUE(tmux.Wait_For("MODES")) << tmux.Screen();
-    EXPECT_EQ(tmux.Exit_Status(), 0);
-    Expect_Modes_Restored(tmux);
+    Expect_Raw_Then_Ended_From_The_Shell(tmux);
     std::ifstream log(tmux.Output_Log(), std::ios::binary);
     std::string out((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     struct Mode {
