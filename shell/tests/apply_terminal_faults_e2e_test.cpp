@@ -124,6 +124,34 @@ int Ms_Until_Ended(int pid, int limit_ms) {
     }
 }
 
+// True once process Program waits in a write (to a terminal that does not
+// read), within Limit_Ms; false if it ends or the limit passes first.
+bool Comes_To_Wait_In_A_Write(int program, int limit_ms = 8000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!Ended(program) && std::chrono::steady_clock::now() < until) {
+        if (Waiting_In(program) == 1) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// apply started in Folder behind the pty relay (which holds the program's
+// output back on SIGUSR1 and lets it go on SIGUSR2), up to its menu; Relay
+// and Program are the two processes.
+void Start_Behind_The_Relay(TmuxSession& tmux, const Folder& folder, bool log_output, int& relay, int& program) {
+    const std::string child_pid_file = folder.Path().string() + ".pid";
+    tmux.Start(APPLY_PATH,
+               "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " + Shell_Quote(PTY_RELAY_PATH) +
+                   " " + Shell_Quote(child_pid_file),
+               log_output);
+    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
+    relay = tmux.Pid();
+    program = 0;
+    std::ifstream(child_pid_file) >> program;
+    fs::remove(child_pid_file);
+    ASSERT_GT(program, 0);
+}
+
 // The terminal goes away under a form with unsaved answers: a hang-up
 // sent, the terminal closed (its server killed), and the terminal closed
 // under a program started with hang-ups ignored, which then sees its
@@ -187,26 +215,14 @@ TEST_F(ApplyFaults, ATerminalThatStopsReadingShowsTheLastStateOnceItReadsAgain) 
     Busy_Keys(reference);
     ASSERT_TRUE(reference.Wait_For("Last State", 10000)) << reference.Screen();
 
-    const std::string child_pid_file = folder.Path().string() + ".pid";
-    tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
-                               Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
-    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
-    const int relay = tmux.Pid();
-    int program = 0;
-    std::ifstream(child_pid_file) >> program;
-    fs::remove(child_pid_file);
-    ASSERT_GT(program, 0);
+    int relay = 0, program = 0;
+    ASSERT_NO_FATAL_FAILURE(Start_Behind_The_Relay(tmux, folder, false, relay, program));
     ASSERT_EQ(::kill(relay, SIGUSR1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string frozen = tmux.Screen();
     Busy_Keys(tmux);
     // The program comes to wait in a write the terminal does not take.
-    bool blocked = false;
-    for (int i = 0; i < 300 && !blocked; ++i) {
-        blocked = Waiting_In(program) == 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(blocked) << "the program never waited on the terminal";
+    EXPECT_TRUE(Comes_To_Wait_In_A_Write(program)) << "the program never waited on the terminal";
     EXPECT_EQ(tmux.Screen(), frozen) << "the terminal showed nothing new while it did not read";
     ASSERT_EQ(::kill(relay, SIGUSR2), 0);
     ASSERT_TRUE(tmux.Wait_For("Last State", 15000)) << tmux.Screen();
@@ -241,23 +257,11 @@ TEST_F(ApplyFaults, TermAndHangUpEndTheProgramWhileTheTerminalDoesNotRead) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
         Folder folder;
         TmuxSession tmux;
-        const std::string child_pid_file = folder.Path().string() + ".pid";
-        tmux.Start(APPLY_PATH, "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " +
-                                   Shell_Quote(PTY_RELAY_PATH) + " " + Shell_Quote(child_pid_file));
-        ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
-        const int relay = tmux.Pid();
-        int program = 0;
-        std::ifstream(child_pid_file) >> program;
-        fs::remove(child_pid_file);
-        ASSERT_GT(program, 0);
+        int relay = 0, program = 0;
+        ASSERT_NO_FATAL_FAILURE(Start_Behind_The_Relay(tmux, folder, false, relay, program));
         ASSERT_EQ(::kill(relay, SIGUSR1), 0);
         Busy_Keys(tmux);
-        bool blocked = false;
-        for (int i = 0; i < 500 && !blocked; ++i) {
-            blocked = Waiting_In(program) == 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(blocked) << "the program never waited on the terminal";
+        ASSERT_TRUE(Comes_To_Wait_In_A_Write(program)) << "the program never waited on the terminal";
         ASSERT_EQ(::kill(program, signal), 0);
         const int ms = Ms_Until_Ended(program, 5000);
         EXPECT_LT(ms, 2000) << "still running while the terminal did not read";
@@ -304,25 +308,9 @@ TEST_F(ApplyFaults, AResizeDuringAFadeLeavesTheRightPicture) {
     Folder reference_folder, folder;
     TmuxSession reference, tmux;
     Start(reference, reference_folder, false);
-    const std::string child_pid_file = folder.Path().string() + ".pid";
-    tmux.Start(APPLY_PATH,
-               "-C " + Shell_Quote(folder.Path().string()) + " COLORTERM=truecolor " + Shell_Quote(PTY_RELAY_PATH) +
-                   " " + Shell_Quote(child_pid_file),
-               true);
-    ASSERT_TRUE(tmux.Wait_For(MenuPrompt, 8000)) << tmux.Screen();
-    const int relay = tmux.Pid();
-    int program = 0;
-    std::ifstream(child_pid_file) >> program;
-    fs::remove(child_pid_file);
-    ASSERT_GT(program, 0);
-    const auto held = [&] {
-        bool blocked = false;
-        for (int i = 0; i < 800 && !blocked && !Ended(program); ++i) {
-            blocked = Waiting_In(program) == 1;
-            if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return blocked;
-    };
+    int relay = 0, program = 0;
+    ASSERT_NO_FATAL_FAILURE(Start_Behind_The_Relay(tmux, folder, true, relay, program));
+    const auto held = [&] { return Comes_To_Wait_In_A_Write(program); };
     const auto resize = [&](int columns, int rows) {
         tmux.Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
         const std::string size = std::to_string(rows) + " " + std::to_string(columns);
