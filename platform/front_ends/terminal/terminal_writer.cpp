@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace platform::terminal {
 
@@ -44,9 +46,77 @@ int Nearest_Level(int c) {
     return best;
 }
 
-void Append_Number(std::string& out, int n) {
-    char digits[16];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+// The bytes of one control sequence, gathered here and written out in one
+// append: a changing screen takes a pen or a motion for nearly every cell,
+// and a string's appends byte by byte cost more than the rest of the
+// writer.  The longest sequence (a true-colour pen, a motion to a cell
+// beyond 10^9) is well within its room.
+class Sequence {
+public:
+    Sequence& operator<<(std::string_view text) {
+        std::memcpy(bytes_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    Sequence& operator<<(char c) {
+        bytes_[size_++] = c;
+        return *this;
+    }
+    Sequence& Number(int n) {
+        size_ = std::size_t(std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n).ptr - bytes_.data());
+        return *this;
+    }
+    std::size_t Size() const { return size_; }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+
+private:
+    std::array<char, 64> bytes_;
+    std::size_t size_ = 0;
+};
+
+// The shortest bytes that move a cursor to (Column, Row): from anywhere,
+// or, where it is known to stand at (From_Column, From_Row), by the
+// relative motions that fit.
+Sequence Motion(bool known, int from_column, int from_row, int column, int row) {
+    // Absolute: CSI row ; column H, shortened where a parameter is 1.
+    Sequence best;
+    best << "\x1b[";
+    if (row > 0 || column > 0) best.Number(row + 1);
+    if (column > 0) {
+        best << ';';
+        best.Number(column + 1);
+    }
+    best << 'H';
+    if (!known) return best;
+    auto consider = [&](const Sequence& candidate) {
+        if (candidate.Size() < best.Size()) best = candidate;
+    };
+    // CSI n <final>, the count left out where it is 1.
+    auto relative = [](int n, char final) {
+        Sequence s;
+        s << "\x1b[";
+        if (n != 1) s.Number(n);
+        s << final;
+        return s;
+    };
+    auto control = [](char c) {
+        Sequence s;
+        s << c;
+        return s;
+    };
+    if (row == from_row) {
+        if (column > from_column) consider(relative(column - from_column, 'C'));
+        if (column < from_column)
+            consider(from_column - column == 1 ? control('\b') : relative(from_column - column, 'D'));
+        if (column == 0) consider(control('\r'));
+        Sequence absolute_column;
+        absolute_column << "\x1b[";
+        absolute_column.Number(column + 1) << 'G';
+        consider(absolute_column);
+    } else if (column == from_column) {
+        consider(row > from_row ? relative(row - from_row, 'B') : relative(from_row - row, 'A'));
+    }
+    return best;
 }
 
 // A frame has few colours (16 attributes' worth, a fade step's): the
@@ -116,43 +186,14 @@ Pen Pen_For(Rgb fg, Rgb bg, ColourMode mode) {
     return pen;
 }
 
-std::string TerminalWriter::Move_Sequence(int column, int row) const {
-    // Absolute: CSI row ; column H, shortened where a parameter is 1.
-    std::string best = "\x1b[";
-    if (row > 0 || column > 0) best += std::to_string(row + 1);
-    if (column > 0) {
-        best += ';';
-        best += std::to_string(column + 1);
-    }
-    best += "H";
-    if (!cursor_known_) return best;
-    auto consider = [&](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
-    };
-    auto count = [](int n) { return n == 1 ? std::string() : std::to_string(n); };
-    if (row == row_) {
-        if (column > column_) consider("\x1b[" + count(column - column_) + "C");
-        if (column < column_)
-            consider(column_ - column == 1 ? std::string("\b") : "\x1b[" + count(column_ - column) + "D");
-        if (column == 0) consider("\r");
-        consider("\x1b[" + std::to_string(column + 1) + "G");
-    } else if (column == column_) {
-        if (row > row_)
-            consider("\x1b[" + count(row - row_) + "B");
-        else
-            consider("\x1b[" + count(row_ - row) + "A");
-    }
-    return best;
-}
-
 std::size_t TerminalWriter::Move_Cost(int column, int row) const {
     if (cursor_known_ && column == column_ && row == row_) return 0;
-    return Move_Sequence(column, row).size();
+    return Motion(cursor_known_, column_, row_, column, row).Size();
 }
 
 void TerminalWriter::Move_To(int column, int row) {
     if (cursor_known_ && column == column_ && row == row_) return;
-    out_ += Move_Sequence(column, row);
+    out_.append(Motion(cursor_known_, column_, row_, column, row).View());
     cursor_known_ = true;
     column_ = column;
     row_ = row;
@@ -160,47 +201,49 @@ void TerminalWriter::Move_To(int column, int row) {
 
 void TerminalWriter::Set_Pen(const Pen& pen) {
     if (pen_known_ && pen == pen_) return;
-    out_ += "\x1b[";
+    Sequence sgr;
+    sgr << "\x1b[";
     if (mode_ == ColourMode::Monochrome) {
-        out_ += "0";
-        if (pen.bold) out_ += ";1";
-        if (pen.reverse) out_ += ";7";
+        sgr << '0';
+        if (pen.bold) sgr << ";1";
+        if (pen.reverse) sgr << ";7";
     } else {
         bool first = true;
-        auto part = [&](auto&& append) {
-            if (!first) out_ += ';';
+        // The next parameter, after a ';' unless it is the first.
+        auto part = [&]() -> Sequence& {
+            if (!first) sgr << ';';
             first = false;
-            append();
+            return sgr;
         };
         // Boldness going with a bright foreground: a change of it starts
         // the pen afresh (SGR 0), as not every such terminal knows SGR 22.
         bool full = !pen_known_ || (bright_by_bold_ && (pen.fg >= 8) != (pen_.fg >= 8));
-        if (full) part([&] { out_ += "0"; });
-        if (full && bright_by_bold_ && pen.fg >= 8 && mode_ == ColourMode::Ansi16) part([&] { out_ += "1"; });
+        if (full) part() << '0';
+        if (full && bright_by_bold_ && pen.fg >= 8 && mode_ == ColourMode::Ansi16) part() << '1';
         auto colour = [&](std::uint32_t c, bool background) {
+            Sequence& s = part();
             switch (mode_) {
                 case ColourMode::TrueColour:
-                    out_ += background ? "48;2;" : "38;2;";
-                    Append_Number(out_, int(c >> 16));
-                    out_ += ';';
-                    Append_Number(out_, int((c >> 8) & 0xFF));
-                    out_ += ';';
-                    Append_Number(out_, int(c & 0xFF));
+                    s << (background ? "48;2;" : "38;2;");
+                    s.Number(int(c >> 16)) << ';';
+                    s.Number(int((c >> 8) & 0xFF)) << ';';
+                    s.Number(int(c & 0xFF));
                     break;
                 case ColourMode::Palette256:
-                    out_ += background ? "48;5;" : "38;5;";
-                    Append_Number(out_, int(c));
+                    s << (background ? "48;5;" : "38;5;");
+                    s.Number(int(c));
                     break;
                 default:
                     if (bright_by_bold_ && !background) c &= 7;
-                    Append_Number(out_, int(c < 8 ? (background ? 40 : 30) + c : (background ? 100 : 90) + c - 8));
+                    s.Number(int(c < 8 ? (background ? 40 : 30) + c : (background ? 100 : 90) + c - 8));
                     break;
             }
         };
-        if (full || pen.fg != pen_.fg) part([&] { colour(pen.fg, false); });
-        if (full || pen.bg != pen_.bg) part([&] { colour(pen.bg, true); });
+        if (full || pen.fg != pen_.fg) colour(pen.fg, false);
+        if (full || pen.bg != pen_.bg) colour(pen.bg, true);
     }
-    out_ += "m";
+    sgr << 'm';
+    out_.append(sgr.View());
     pen_ = pen;
     pen_known_ = true;
 }
@@ -233,9 +276,11 @@ void TerminalWriter::End_Alternate() {
 }
 
 void TerminalWriter::Erase(int count) {
-    out_ += "\x1b[";
-    if (count != 1) Append_Number(out_, count);
-    out_ += "X";
+    Sequence erase;
+    erase << "\x1b[";
+    if (count != 1) erase.Number(count);
+    erase << 'X';
+    out_.append(erase.View());
 }
 
 }  // namespace platform::terminal

@@ -72,7 +72,6 @@ public:
     std::size_t Move_Cost(int column, int row) const;
 
 private:
-    std::string Move_Sequence(int column, int row) const;
     ColourMode mode_;
     int columns_;
     TerminalCharset charset_;
