@@ -1,6 +1,7 @@
 #include "platform/front_ends/terminal/frame_renderer.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/front_ends/terminal/terminal_bbs.h"
 
@@ -33,36 +34,47 @@ void FrameRenderer::Invalidate() {
     cursor_shape_ = -1;
 }
 
-FrameRenderer::Wanted FrameRenderer::Wanted_At(const TextFrame& frame, const RenderOptions& options, int x,
-                                               int y) const {
+void FrameRenderer::Want_Row(const TextFrame& frame, const RenderOptions& options, int y,
+                             std::array<Wanted, TextFrame::Columns>& wanted) const {
+    const int columns = options.view.columns;
     if (!options.note.empty() && y == options.view.rows - 1) {
-        std::size_t i = std::size_t(x);
-        char c = i < options.note.size() ? options.note[i] : ' ';
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = ' ';
-        return {std::uint8_t(c), Pen_For(NoteText, NoteBackground, profile_.colours)};
+        const Pen pen = Pen_For(NoteText, NoteBackground, profile_.colours);
+        for (int x = 0; x < columns; ++x) {
+            std::size_t i = std::size_t(x);
+            char c = i < options.note.size() ? options.note[i] : ' ';
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = ' ';
+            wanted[i] = {std::uint8_t(c), pen};
+        }
+        return;
     }
-    const FrameCell& cell = frame.At(options.view.left + x, options.view.top + y);
-    Rgb fg = cell.fg;
-    // The hidden phase of a blinking cell shows its background only.
-    if (cell.blink && !options.blink_visible) fg = cell.bg;
-    std::uint8_t code = cell.character;
-    // Code 0 shows blank like the space; text in its own background colour
-    // is invisible, and in monochrome that can only be drawn as blanks.
-    if (code == 0 || (fg == cell.bg && profile_.colours == ColourMode::Monochrome)) code = ' ';
-    // The terminal's palette holds the attribute colours: the pen names them.
-    if (profile_.palette_by_osc && profile_.colours == ColourMode::Ansi16) {
-        Pen pen;
-        pen.fg = std::uint32_t(Ansi_Index(cell.blink && !options.blink_visible ? cell.background : cell.foreground));
-        pen.bg = std::uint32_t(Ansi_Index(cell.background));
-        return {code, pen};
+    const FrameCell* const row = &frame.At(options.view.left, options.view.top + y);
+    for (int x = 0; x < columns; ++x) {
+        const FrameCell& cell = row[x];
+        // The hidden phase of a blinking cell shows its background only.
+        const bool hidden = cell.blink && !options.blink_visible;
+        const Rgb& fg = hidden ? cell.bg : cell.fg;
+        std::uint8_t code = cell.character;
+        // Code 0 shows blank like the space; text in its own background
+        // colour is invisible, and in monochrome that can only be drawn as
+        // blanks.
+        if (code == 0 || (profile_.colours == ColourMode::Monochrome && fg == cell.bg)) code = ' ';
+        Wanted& w = wanted[std::size_t(x)];
+        w.code = code;
+        // The terminal's palette holds the attribute colours: the pen names them.
+        if (profile_.palette_by_osc && profile_.colours == ColourMode::Ansi16) {
+            w.pen = Pen{};
+            w.pen.fg = std::uint32_t(Ansi_Index(hidden ? cell.background : cell.foreground));
+            w.pen.bg = std::uint32_t(Ansi_Index(cell.background));
+        } else {
+            w.pen = Pen_For(fg, cell.bg, profile_.colours);
+        }
     }
-    return {code, Pen_For(fg, cell.bg, profile_.colours)};
 }
 
 void FrameRenderer::Draw_Row(const TextFrame& frame, const RenderOptions& options, int y) {
     const int columns = options.view.columns;
     std::array<Wanted, TextFrame::Columns> wanted;
-    for (int x = 0; x < columns; ++x) wanted[x] = Wanted_At(frame, options, x, y);
+    Want_Row(frame, options, y, wanted);
     // In colour a blank shows its background alone: a blank whose text
     // colour alone changed (a fade) is not rewritten.
     const bool blank_by_background = profile_.colours != ColourMode::Monochrome;
@@ -168,27 +180,38 @@ std::string FrameRenderer::Render(const TextFrame& frame, const RenderOptions& o
         Invalidate();
         shown_view_ = options.view;
         shown_terminal_columns_ = options.terminal_columns;
-        writer_ = TerminalWriter(profile_.colours, options.terminal_columns, profile_.charset, profile_.bright_by_bold);
+        writer_.Resize(options.terminal_columns);
     }
-    writer_.Out().clear();
+    // The writer's bytes keep their room from frame to frame; the caller
+    // gets a copy.
+    std::string& body = writer_.Out();
+    body.clear();
     for (int y = 0; y < options.view.rows; ++y) Draw_Row(frame, options, y);
     // Whatever follows a frame is text in the terminal's own set.
     writer_.End_Alternate();
     Place_Cursor(frame, options);
-    std::string body = std::move(writer_.Out());
-    writer_.Out().clear();
-    if (profile_.extended_modes && body.size() > SynchronizeAbove) return "\x1b[?2026h" + body + "\x1b[?2026l";
-    return body;
+    if (profile_.extended_modes && body.size() > SynchronizeAbove) {
+        static constexpr std::string_view Begin = "\x1b[?2026h", End = "\x1b[?2026l";
+        std::string framed;
+        framed.reserve(Begin.size() + body.size() + End.size());
+        framed.append(Begin).append(body).append(End);
+        body.clear();
+        return framed;
+    }
+    std::string out = body;
+    body.clear();
+    return out;
 }
 
 std::string FrameRenderer::Leave(const TextFrame& frame, const RenderOptions& options) {
-    writer_.Out().clear();
+    std::string& body = writer_.Out();
+    body.clear();
     const RenderView& v = options.view;
     int x = std::clamp(frame.cursor.column - v.left, 0, v.columns - 1);
     int y = std::clamp(frame.cursor.row - v.top, 0, v.rows - 1);
     writer_.Move_To(x, y);
-    std::string out = std::move(writer_.Out());
-    writer_.Out().clear();
+    std::string out = body;
+    body.clear();
     return out;
 }
 

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/front_ends/terminal/terminal_profile.h"
 #include "platform/front_ends/terminal/terminal_writer.h"
@@ -42,7 +44,9 @@ public:
         Pen pen;
         bool known = false;
     };
-    void Forget() { cells_.fill(Cell{}); }
+    // All unknown: every cell back to its first, all-zero state, in one
+    // store rather than cell by cell (this runs at every resize and resume).
+    void Forget() { std::memset(static_cast<void*>(cells_.data()), 0, sizeof cells_); }
     // Blank_By_Background: a blank looks the same in any text colour (true
     // in the colour modes), so only its background is compared.
     bool Shows(int x, int y, std::uint8_t code, const Pen& pen, bool blank_by_background = false) const {
@@ -57,6 +61,7 @@ public:
 
 private:
     std::array<Cell, TextFrame::Columns * TextFrame::Rows> cells_{};
+    static_assert(std::is_trivially_copyable_v<Cell>);
 };
 
 // The emulated cursor cannot be seen: its cell's colours are both near
@@ -92,7 +97,9 @@ private:
         std::uint8_t code;
         Pen pen;
     };
-    Wanted Wanted_At(const TextFrame& frame, const RenderOptions& options, int x, int y) const;
+    // What each cell of the view's row Y is to show.
+    void Want_Row(const TextFrame& frame, const RenderOptions& options, int y,
+                  std::array<Wanted, TextFrame::Columns>& wanted) const;
     void Draw_Row(const TextFrame& frame, const RenderOptions& options, int y);
     void Place_Cursor(const TextFrame& frame, const RenderOptions& options);
     int Cursor_Shape(const FrameCursor& cursor, int cell_height) const;

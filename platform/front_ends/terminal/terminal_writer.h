@@ -67,6 +67,14 @@ public:
         alternate_ = false;
     }
     void Forget_Pen() { pen_known_ = false; }
+    // The terminal is now Columns wide, its state unknown, as for a writer
+    // made afresh (the bytes written keep their room).
+    void Resize(int columns) {
+        columns_ = columns;
+        Forget();
+        column_ = row_ = 0;
+        pen_ = Pen{};
+    }
 
     // Bytes Move_To would write.
     std::size_t Move_Cost(int column, int row) const;
