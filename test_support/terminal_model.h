@@ -88,6 +88,11 @@ public:
     TerminalModel(ColourMode mode, int columns = 80, int rows = 25, ModelCharset charset = ModelCharset::Utf8)
         : mode_(mode), columns_(columns), rows_(rows), charset_(charset), cells_(std::size_t(columns * rows)) {}
 
+    // As made afresh with these arguments (every setting back to its
+    // default), keeping the room of its cells: the fuzzer starts many
+    // terminals an input.
+    void Reset(ColourMode mode, int columns, int rows, ModelCharset charset = ModelCharset::Utf8);
+
     void Apply(std::string_view bytes);
 
     const Cell& At(int x, int y) const { return cells_[std::size_t(y * columns_ + x)]; }
@@ -147,6 +152,20 @@ inline void TerminalModel::Put(char32_t c) {
         wrap_pending_ = true;
     else
         ++x_;
+}
+
+inline void TerminalModel::Reset(ColourMode mode, int columns, int rows, ModelCharset charset) {
+    std::vector<Cell> cells = std::move(cells_);
+    std::vector<std::string> faults = std::move(faults_);
+    std::vector<int> params = std::move(params_);
+    *this = TerminalModel(mode, 0, 0, charset);
+    columns_ = columns;
+    rows_ = rows;
+    cells.assign(std::size_t(columns * rows), Cell{});
+    faults.clear();
+    cells_ = std::move(cells);
+    faults_ = std::move(faults);
+    params_ = std::move(params);
 }
 
 inline void TerminalModel::Sgr(const std::vector<int>& p) {
@@ -354,6 +373,9 @@ inline void TerminalModel::Apply(std::string_view b) {
             if (charset_ == ModelCharset::Latin1 && c >= 0x80 && c < 0xA0) faults_.push_back("C1 control in text");
             if (charset_ == ModelCharset::Ascii && c >= 0x80) faults_.push_back("a byte beyond ASCII");
             Put(charset_ == ModelCharset::Cp437 ? text::Cp437_To_Unicode(c) : char32_t(c));
+            ++i;
+        } else if (c < 0x80) {  // ASCII, a character of one byte
+            Put(char32_t(c));
             ++i;
         } else {
             const text::Utf8Char u = text::Decode_Utf8(std::string_view(b).substr(i));

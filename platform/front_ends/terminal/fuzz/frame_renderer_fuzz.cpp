@@ -19,11 +19,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,45 +87,55 @@ constexpr Rgb kNoteText{0, 0, 0}, kNoteBackground{170, 170, 170};
 
 std::string At(int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); }
 
+// What the terminal shows for a code: the glyph and whether it comes from
+// the line-drawing set.
+struct Shown {
+    char32_t glyph = 0;
+    bool line_drawing = false;
+};
+
 // The terminal's character sets: UTF-8, the PC's own, and 8-bit ones with
 // and without a line-drawing set (xterm's, designated; the console's,
 // shifted in and out).
 struct Charset {
     TerminalCharset charset;
     ModelCharset model;
+    std::array<Shown, 256> shown{};  // for each code, filled in once
 };
 
 const AlternateCharset kXtermAcs{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
 const AlternateCharset kConsoleAcs{"++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x0e", "\x0f",
                                    "\x1b)0"};
 
-const std::vector<Charset>& Charsets() {
-    static const std::vector<Charset> charsets = {
-        {TerminalCharset::Utf8(), ModelCharset::Utf8},
-        {TerminalCharset::Cp437(), ModelCharset::Cp437},
-        {TerminalCharset::For_Codeset("ISO-8859-1", kXtermAcs), ModelCharset::Latin1},
-        {TerminalCharset::For_Codeset("ISO-8859-15", kConsoleAcs), ModelCharset::Latin1},
-        {TerminalCharset::For_Codeset("ANSI_X3.4-1968"), ModelCharset::Ascii},
-        {TerminalCharset::For_Codeset("ANSI_X3.4-1968", kXtermAcs), ModelCharset::Ascii},
-    };
-    return charsets;
-}
-
 // What the terminal shows for Code: its Unicode character on a UTF-8
 // terminal, else the glyph the character set gives it, read back as the
 // terminal reads its bytes (from the line-drawing set where so marked).
-NO_COVERAGE char32_t Shown_For(const Charset& set, std::uint8_t code, bool& line_drawing) {
-    line_drawing = false;
-    if (set.model == ModelCharset::Utf8) return text::Cp437_To_Unicode(code);
+NO_COVERAGE Shown Shown_For(const Charset& set, std::uint8_t code) {
+    if (set.model == ModelCharset::Utf8) return {text::Cp437_To_Unicode(code), false};
     const TerminalCharset::Glyph& g = set.charset.Glyph_Of(code);
     const auto b = static_cast<unsigned char>(g.bytes[0]);
     if (g.size != 1)
         Fail("a glyph of " + std::to_string(g.size) + " bytes in an 8-bit set for code " + std::to_string(code));
-    if (g.alternate) {
-        line_drawing = true;
-        return testing::Line_Drawing(char(b));
-    }
-    return set.model == ModelCharset::Cp437 ? text::Cp437_To_Unicode(b) : char32_t(b);
+    if (g.alternate) return {testing::Line_Drawing(char(b)), true};
+    return {set.model == ModelCharset::Cp437 ? text::Cp437_To_Unicode(b) : char32_t(b), false};
+}
+
+const std::vector<Charset>& Charsets() {
+    static const std::vector<Charset> charsets = [] {
+        std::vector<Charset> sets = {
+            {TerminalCharset::Utf8(), ModelCharset::Utf8},
+            {TerminalCharset::Cp437(), ModelCharset::Cp437},
+            {TerminalCharset::For_Codeset("ISO-8859-1", kXtermAcs), ModelCharset::Latin1},
+            {TerminalCharset::For_Codeset("ISO-8859-15", kConsoleAcs), ModelCharset::Latin1},
+            {TerminalCharset::For_Codeset("ANSI_X3.4-1968"), ModelCharset::Ascii},
+            {TerminalCharset::For_Codeset("ANSI_X3.4-1968", kXtermAcs), ModelCharset::Ascii},
+        };
+        for (Charset& set : sets) {
+            for (int code = 0; code < 256; ++code) set.shown[std::size_t(code)] = Shown_For(set, std::uint8_t(code));
+        }
+        return sets;
+    }();
+    return charsets;
 }
 
 NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame, ColourMode mode,
@@ -149,12 +159,11 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
                 pen = Pen_For(fg, c.bg, mode);
             }
             const TerminalModel::Cell& shown = model.At(x, y);
-            bool line_drawing = false;
-            const char32_t glyph = Shown_For(set, code, line_drawing);
-            if (shown.glyph != glyph || shown.line_drawing != line_drawing) {
+            const Shown& want = set.shown[code];
+            if (shown.glyph != want.glyph || shown.line_drawing != want.line_drawing) {
                 Fail("wrong glyph" + At(x, y) + ": code " + std::to_string(code) + " shows U+" +
                      std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") + " for U+" +
-                     std::to_string(unsigned(glyph)) + " (decimal)");
+                     std::to_string(unsigned(want.glyph)) + " (decimal)");
             }
             if (code == ' ' ? shown.pen.bg != pen.bg || shown.pen.reverse != pen.reverse : !(shown.pen == pen)) {
                 Fail("wrong colours" + At(x, y));
@@ -281,12 +290,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameRenderer renderer(profile);
     // A terminal that shows what it is sent, erasing as this one does, in
     // its character set, the line-drawing set made ready as the front end
-    // does when it takes the terminal.
+    // does when it takes the terminal: one model, started afresh each time
+    // (its cells keep their room from input to input).
+    static TerminalModel terminal(mode);
     const auto new_terminal = [&](int columns, int rows) {
-        auto terminal = std::make_unique<TerminalModel>(mode, columns, rows, set.model);
-        terminal->Set_Background_Colour_Erase(profile.background_colour_erase);
-        terminal->Apply(set.charset.Alternate_Enable());
-        return terminal;
+        terminal.Reset(mode, columns, rows, set.model);
+        terminal.Set_Background_Colour_Erase(profile.background_colour_erase);
+        terminal.Apply(set.charset.Alternate_Enable());
     };
 
     // The adapter as a mode set leaves it, copied over one kept from input
@@ -302,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_last = {};
     int terminal_rows = 0;
     RenderOptions options = Options(in, terminal_rows);
-    auto model = new_terminal(options.terminal_columns, terminal_rows);
+    new_terminal(options.terminal_columns, terminal_rows);
 
     TextFrame frame;
     std::string bytes;  // the last frame's, kept for a fault on leaving
@@ -314,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 0:  // resized: as the front end does, the terminal is forgotten
                     options = Options(in, terminal_rows);
                     renderer.Invalidate();
-                    model = new_terminal(options.terminal_columns, terminal_rows);
+                    new_terminal(options.terminal_columns, terminal_rows);
                     break;
                 case 3:  // the view follows the cursor over a small terminal
                     options.view.left = in.ConsumeIntegralInRange(0, TextFrame::Columns - options.view.columns);
@@ -322,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 case 1:  // resumed: whatever the terminal shows is unknown
                     renderer.Invalidate();
-                    model = new_terminal(options.terminal_columns, terminal_rows);
+                    new_terminal(options.terminal_columns, terminal_rows);
                     break;
                 case 2:  // the blink phase turns, the note comes or goes
                     options.blink_visible = !options.blink_visible;
@@ -335,12 +345,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frame = Draw_Text_Frame(vga);
         bytes = renderer.Render(frame, options);
         g_last = {&options, terminal_rows, &bytes};
-        model->Apply(bytes);
-        Check_Shows(*model, frame, mode, options, set);
+        terminal.Apply(bytes);
+        Check_Shows(terminal, frame, mode, options, set);
         if (!renderer.Render(frame, options).empty()) Fail("a frame drawn again writes more bytes");
     }
     // Leaving: the cursor ends where the emulated one stands, on the view.
-    model->Apply(renderer.Leave(frame, options));
-    if (!model->Faults().empty()) Fail("terminal saw on leaving: " + model->Faults().front());
+    terminal.Apply(renderer.Leave(frame, options));
+    if (!terminal.Faults().empty()) Fail("terminal saw on leaving: " + terminal.Faults().front());
     return 0;
 }
