@@ -13,7 +13,24 @@
 # longer than 10 seconds fails the test; the input is left as
 # fuzz-artifacts/<name>-crash-... in the build folder. The target
 # fuzz_targets builds every fuzzer. Without APPLY_FUZZ nothing is defined.
+#
+# fuzz_without_comparison_hooks(<source>...)
+#
+# Keeps libFuzzer's comparison hooks (trace-cmp) out of SOURCES of the
+# current folder; their coverage (the edge counters the fuzzers learn
+# from) stays.  For code that runs for every cell of every frame, where
+# the hooks cost more than the code: nearly half of the comparisons traced
+# there are the sanitizers' own checks (an index within its array, a bool
+# being 0 or 1), and the program's own are mostly of values worked out
+# from the input (pens, run lengths, cursor positions), which a mutation
+# cannot put into the input.
 set(APPLY_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzzer runs as a test")
+
+function(fuzz_without_comparison_hooks)
+  if(APPLY_FUZZ)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+  endif()
+endfunction()
 
 if(APPLY_FUZZ AND NOT TARGET fuzz_targets)
   add_custom_target(fuzz_targets)
