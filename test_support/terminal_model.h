@@ -8,7 +8,9 @@
 // with SO and SI, as terminfo's smacs and rmacs do.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,7 +163,13 @@ inline void TerminalModel::Reset(ColourMode mode, int columns, int rows, ModelCh
     *this = TerminalModel(mode, 0, 0, charset);
     columns_ = columns;
     rows_ = rows;
-    cells.assign(std::size_t(columns * rows), Cell{});
+    // Cleared in doubling copies of the first cell, not cell by cell.
+    const std::size_t size = std::size_t(columns * rows);
+    cells.resize(size);
+    if (size > 0) cells[0] = Cell{};
+    for (std::size_t done = 1; done < size; done *= 2) {
+        std::memcpy(&cells[done], &cells[0], std::min(done, size - done) * sizeof(Cell));
+    }
     faults.clear();
     cells_ = std::move(cells);
     faults_ = std::move(faults);

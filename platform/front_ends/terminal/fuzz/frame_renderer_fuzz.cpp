@@ -142,6 +142,9 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
                              const RenderOptions& o, const Charset& set) {
     if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
     const RenderView& v = o.view;
+    // The pen of the last colours met: neighbours mostly share theirs.
+    Rgb last_fg{}, last_bg{};
+    Pen last_pen = Pen_For(last_fg, last_bg, mode);
     for (int y = 0; y < v.rows; ++y) {
         for (int x = 0; x < v.columns; ++x) {
             std::uint8_t code;
@@ -156,7 +159,12 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
                 const Rgb fg = c.blink && !o.blink_visible ? c.bg : c.fg;
                 code = c.character == 0 ? ' ' : c.character;
                 if (mode == ColourMode::Monochrome && fg == c.bg) code = ' ';
-                pen = Pen_For(fg, c.bg, mode);
+                if (!(fg == last_fg && c.bg == last_bg)) {
+                    last_fg = fg;
+                    last_bg = c.bg;
+                    last_pen = Pen_For(fg, c.bg, mode);
+                }
+                pen = last_pen;
             }
             const TerminalModel::Cell& shown = model.At(x, y);
             const Shown& want = set.shown[code];
@@ -279,7 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ColourMode mode = in.PickValueInArray(
         {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16, ColourMode::Monochrome});
     const CursorDialect dialect = in.ConsumeBool() ? CursorDialect::Decscusr : CursorDialect::LinuxConsole;
-    TerminalProfile profile;
+    // From a default profile kept (one made afresh works out its UTF-8
+    // glyphs each time).
+    static const TerminalProfile kDefaultProfile;
+    TerminalProfile profile = kDefaultProfile;
     profile.colours = mode;
     profile.cursor = dialect;
     profile.linux_console = dialect == CursorDialect::LinuxConsole;
