@@ -1,5 +1,6 @@
 #include "screen_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <istream>
@@ -24,7 +25,7 @@ struct Failure {
 
 struct GridRow {
     int line = 0;
-    std::u32string cells;  // between the bars
+    std::array<char32_t, Columns> cells{};  // between the bars
 };
 
 struct Entry {
@@ -103,16 +104,16 @@ std::optional<Failure> parseEntry(std::u32string_view text, int line, const char
 
 std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file) {
     std::string raw;
-    std::u32string line;
+    std::u32string line;  // each line decoded into the room of the last
     std::string section;
     int lineNo = 0;
+    file.characters.reserve(Rows);
+    file.colours.reserve(Rows);
     while (readLine(in, raw, lineNo)) {
         std::size_t bad = 0;
-        std::optional<std::u32string> decoded = platform::text::Decode_Utf8_Text(raw, &bad);
-        if (!decoded) {
+        if (!platform::text::Decode_Utf8_Text(raw, line, &bad)) {
             return Failure{lineNo, "not UTF-8 text (bad byte at byte " + std::to_string(bad + 1) + ")"};
         }
-        line = std::move(*decoded);
         std::u32string_view view = line;
         if (trim(view).empty() || view.front() == ';') {
             continue;
@@ -157,7 +158,9 @@ std::optional<Failure> readScreenFile(std::istream& in, ScreenFile& file) {
                 return tail.empty() || tail.front() == ';';
             };
             if (rest.size() > Columns && rest[Columns] == '|' && tailIsNote(rest.substr(Columns + 1))) {
-                grid.push_back(GridRow{lineNo, std::u32string(rest.substr(0, Columns))});
+                GridRow& row = grid.emplace_back();
+                row.line = lineNo;
+                std::copy_n(rest.begin(), Columns, row.cells.begin());
                 continue;
             }
             if (rest.size() > Columns && rest[Columns] == '|') {

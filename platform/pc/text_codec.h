@@ -48,6 +48,10 @@ Utf8Char Decode_Utf8(std::string_view bytes);
 // cut short at the end counts as not); Bad_At, where given, is then set to
 // the offset of the first byte that starts no character.
 std::optional<std::u32string> Decode_Utf8_Text(std::string_view text, std::size_t* bad_at = nullptr);
+// The same into Out, which keeps its room (a reader decoding line after
+// line); false for text that is not UTF-8, Out then holding the characters
+// before the bad byte.
+bool Decode_Utf8_Text(std::string_view text, std::u32string& out, std::size_t* bad_at = nullptr);
 
 // Code_Point in UTF-8, appended to Out (U+10FFFF at the most).
 void Append_Utf8(std::string& out, char32_t code_point);

@@ -40,18 +40,35 @@ Utf8Char Decode_Utf8(std::string_view s) {
     return Decode_Utf8(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
 }
 
-std::optional<std::u32string> Decode_Utf8_Text(std::string_view text, std::size_t* bad_at) {
-    std::u32string out;
-    out.reserve(text.size());  // never more characters than bytes
+bool Decode_Utf8_Text(std::string_view text, std::u32string& out, std::size_t* bad_at) {
+    // Never more characters than bytes: room for them all, each written in
+    // place, the string cut to the characters at the end.
+    out.resize(text.size());
+    char32_t* const first = out.data();
+    char32_t* next = first;
     for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = Decode_Utf8(text.substr(i));
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {  // ASCII: a character of one byte
+            *next++ = b;
+            ++i;
+            continue;
+        }
+        const Utf8Char c = Decode_Utf8(std::string_view(text.data() + i, text.size() - i));
         if (c.status != Utf8Char::Ok) {
             if (bad_at) *bad_at = i;
-            return std::nullopt;
+            out.resize(std::size_t(next - first));
+            return false;
         }
-        out.push_back(c.code_point);
+        *next++ = c.code_point;
         i += c.length;
     }
+    out.resize(std::size_t(next - first));
+    return true;
+}
+
+std::optional<std::u32string> Decode_Utf8_Text(std::string_view text, std::size_t* bad_at) {
+    std::u32string out;
+    if (!Decode_Utf8_Text(text, out, bad_at)) return std::nullopt;
     return out;
 }
 
