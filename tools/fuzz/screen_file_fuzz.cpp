@@ -32,8 +32,12 @@ using reader_fuzz::Fail;
 
 const std::string kPath = "fuzz.screen";
 
+// One stream for every read, given each text in turn: a stream made anew
+// for each read (five an input) cost as much as a short read.
 std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
-    std::istringstream in(text);
+    static std::istringstream in;
+    in.clear();
+    in.str(text);
     return generator::readScreenImage(in, kPath, error);
 }
 
@@ -41,15 +45,18 @@ std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
 // glyph, or as an alias in the private use area where the glyph does not
 // read back as that code. Nothing when the image has more attributes than
 // there are colour letters.
-NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
+NO_COVERAGE bool Write_Screen(const ScreenCells& image, std::string& out) {
     std::array<char, 256> letters{};  // 0: no letter yet
     char next = '!';
-    std::string legend = "[legend]\n", glyphs = "[glyphs]\n";
+    // The parts keep their room from input to input.
+    static std::string legend, glyphs, characters, colours;
+    legend = "[legend]\n";
+    glyphs = "[glyphs]\n";
     bool aliases[256] = {};
     for (std::size_t i = 0; i < image.size(); i += 2) {
         const std::uint8_t attribute = image[i + 1];
         if (!letters[attribute]) {
-            if (next > '~') return std::nullopt;
+            if (next > '~') return false;
             letters[attribute] = next;
             char hex[16];
             std::snprintf(hex, sizeof hex, " = %02X ; a note\n", attribute);
@@ -65,9 +72,8 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
             glyphs += hex;
         }
     }
-    std::string characters = "[characters]\n", colours = "[colours]\n";
-    characters.reserve(25 * (80 * 3 + 3));
-    colours.reserve(25 * (80 + 16));
+    characters = "[characters]\n";
+    colours = "[colours]\n";
     for (int y = 0; y < 25; ++y) {
         characters += '|';
         colours += '|';
@@ -79,29 +85,41 @@ NO_COVERAGE std::optional<std::string> Write_Screen(const ScreenCells& image) {
             colours += letters[image[at + 1]];
         }
         characters += "|\n";
-        colours += "|  ; row " + std::to_string(y + 1) + "\n";
+        colours += "|  ; row ";
+        colours += std::to_string(y + 1);
+        colours += '\n';
     }
     // The sections in an order of their own, with a comment between.
-    return "; written back\n" + colours + glyphs + "\n; and\n" + characters + legend;
+    out = "; written back\n";
+    out += colours;
+    out += glyphs;
+    out += "\n; and\n";
+    out += characters;
+    out += legend;
+    return true;
 }
 
 NO_COVERAGE void Check_Round_Trip(const ScreenCells& image, const char* what) {
-    const std::optional<std::string> text = Write_Screen(image);
-    if (!text) return;
+    static std::string text;
+    if (!Write_Screen(image, text)) return;
     std::string error;
-    const std::optional<ScreenCells> again = Read(*text, error);
-    if (!again) Fail(std::string(what) + " written back does not read", error + "\n" + *text);
-    if (*again != image) Fail(std::string(what) + " written back reads as another screen", *text);
+    const std::optional<ScreenCells> again = Read(text, error);
+    if (!again) Fail(std::string(what) + " written back does not read", error + "\n" + text);
+    if (*again != image) Fail(std::string(what) + " written back reads as another screen", text);
 }
 
-NO_COVERAGE std::string With_Crlf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 2);
+// Text with every LF made CR LF, into Out.
+NO_COVERAGE void With_Crlf(const std::string& text, std::string& out) {
+    out.clear();
     for (char c : text) {
         if (c == '\n') out += '\r';
         out += c;
     }
-    return out;
+}
+
+// A screen made of Data's bytes over and over.
+NO_COVERAGE void Repeat(const std::uint8_t* data, std::size_t size, ScreenCells& made) {
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = data[i % size];
 }
 
 }  // namespace
@@ -111,13 +129,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const std::optional<ScreenCells> image = Read(text, error);
 
+    // The texts made from the input keep their room from input to input.
+    static std::string shifted_text, crlf_text;
+    shifted_text = "; a comment first\n";
+    shifted_text += text;
     std::string shifted_error;
-    const std::optional<ScreenCells> shifted = Read("; a comment first\n" + text, shifted_error);
+    const std::optional<ScreenCells> shifted = Read(shifted_text, shifted_error);
     if (image.has_value() != shifted.has_value() || (image && *image != *shifted)) {
         Fail("a comment line before the input changes what it reads as", error + "\n" + shifted_error);
     }
     std::string crlf_error;
-    const std::optional<ScreenCells> crlf = Read(With_Crlf(text), crlf_error);
+    With_Crlf(text, crlf_text);
+    const std::optional<ScreenCells> crlf = Read(crlf_text, crlf_error);
     if (text.find('\r') == std::string::npos &&
         (image.has_value() != crlf.has_value() || (image && *image != *crlf) || error != crlf_error)) {
         Fail("CR LF line ends read otherwise than LF", error + "\n" + crlf_error);
@@ -127,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string message, shifted_message;
         const int line = reader_fuzz::Check_Report(error, kPath, text, message);
         const int shifted_line =
-            reader_fuzz::Check_Report(shifted_error, kPath, "; a comment first\n" + text, shifted_message);
+            reader_fuzz::Check_Report(shifted_error, kPath, shifted_text, shifted_message);
         if (shifted_line != line + 1) Fail("the reported line does not follow the input", error + "\n" + shifted_error);
         (void)shifted_message;
     } else {
@@ -137,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any screen, made of the input's bytes, reads back from its file.
     if (size > 0) {
         ScreenCells made;
-        for (std::size_t i = 0; i < made.size(); ++i) made[i] = data[i % size];
+        Repeat(data, size, made);
         Check_Round_Trip(made, "a screen of the input's bytes");
     }
     return 0;
