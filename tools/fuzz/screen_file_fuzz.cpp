@@ -149,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image) {
         std::string message, shifted_message;
         const int line = reader_fuzz::Check_Report(error, kPath, text, message);
-        const int shifted_line =
-            reader_fuzz::Check_Report(shifted_error, kPath, shifted_text, shifted_message);
+        const int shifted_line = reader_fuzz::Check_Report(shifted_error, kPath, shifted_text, shifted_message);
         if (shifted_line != line + 1) Fail("the reported line does not follow the input", error + "\n" + shifted_error);
         (void)shifted_message;
     } else {
