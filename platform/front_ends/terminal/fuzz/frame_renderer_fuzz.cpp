@@ -142,29 +142,37 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
                              const RenderOptions& o, const Charset& set) {
     if (!model.Faults().empty()) Fail("terminal saw: " + model.Faults().front());
     const RenderView& v = o.view;
-    // The pen of the last colours met: neighbours mostly share theirs.
-    Rgb last_fg{}, last_bg{};
-    Pen last_pen = Pen_For(last_fg, last_bg, mode);
+    const Pen note_pen = Pen_For(kNoteText, kNoteBackground, mode);
+    // The pen of the last colours met (neighbours mostly share theirs),
+    // kept by the colours packed in one number.
+    const auto key = [](const Rgb& fg, const Rgb& bg) {
+        return std::uint64_t(fg.r) << 40 | std::uint64_t(fg.g) << 32 | std::uint64_t(fg.b) << 24 |
+               std::uint64_t(bg.r) << 16 | std::uint64_t(bg.g) << 8 | bg.b;
+    };
+    std::uint64_t last_key = ~std::uint64_t{0};
+    Pen last_pen;
     for (int y = 0; y < v.rows; ++y) {
+        const bool note_row = !o.note.empty() && y == v.rows - 1;
+        const FrameCell* const row = &frame.At(v.left, v.top + y);
         for (int x = 0; x < v.columns; ++x) {
             std::uint8_t code;
-            Pen pen;
-            if (!o.note.empty() && y == v.rows - 1) {
+            const Pen* pen;
+            if (note_row) {
                 const auto c =
                     static_cast<unsigned char>(std::size_t(x) < o.note.size() ? o.note[std::size_t(x)] : ' ');
                 code = c < 0x20 || c >= 0x7F ? ' ' : c;
-                pen = Pen_For(kNoteText, kNoteBackground, mode);
+                pen = &note_pen;
             } else {
-                const FrameCell& c = frame.At(v.left + x, v.top + y);
-                const Rgb fg = c.blink && !o.blink_visible ? c.bg : c.fg;
+                const FrameCell& c = row[x];
+                const Rgb& fg = c.blink && !o.blink_visible ? c.bg : c.fg;
+                const std::uint64_t colours = key(fg, c.bg);
                 code = c.character == 0 ? ' ' : c.character;
-                if (mode == ColourMode::Monochrome && fg == c.bg) code = ' ';
-                if (!(fg == last_fg && c.bg == last_bg)) {
-                    last_fg = fg;
-                    last_bg = c.bg;
+                if (mode == ColourMode::Monochrome && colours >> 24 == (colours & 0xFFFFFF)) code = ' ';
+                if (colours != last_key) {
+                    last_key = colours;
                     last_pen = Pen_For(fg, c.bg, mode);
                 }
-                pen = last_pen;
+                pen = &last_pen;
             }
             const TerminalModel::Cell& shown = model.At(x, y);
             const Shown& want = set.shown[code];
@@ -173,7 +181,7 @@ NO_COVERAGE void Check_Shows(const TerminalModel& model, const TextFrame& frame,
                      std::to_string(unsigned(shown.glyph)) + (shown.line_drawing ? " (line drawing)" : "") + " for U+" +
                      std::to_string(unsigned(want.glyph)) + " (decimal)");
             }
-            if (code == ' ' ? shown.pen.bg != pen.bg || shown.pen.reverse != pen.reverse : !(shown.pen == pen)) {
+            if (code == ' ' ? shown.pen.bg != pen->bg || shown.pen.reverse != pen->reverse : !(shown.pen == *pen)) {
                 Fail("wrong colours" + At(x, y));
             }
         }
