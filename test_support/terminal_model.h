@@ -149,7 +149,10 @@ inline void TerminalModel::Put(char32_t c) {
     }
     bool graphics = Line_Drawing_On() && c < 0x7F && Line_Drawing(char(c));
     if (graphics) c = Line_Drawing(char(c));
-    cells_[std::size_t(y_ * columns_ + x_)] = {c, pen_, graphics};
+    Cell& cell = cells_[std::size_t(y_ * columns_ + x_)];
+    cell.glyph = c;
+    cell.pen = pen_;
+    cell.line_drawing = graphics;
     if (x_ + 1 >= columns_)
         wrap_pending_ = true;
     else

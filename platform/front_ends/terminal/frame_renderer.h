@@ -56,7 +56,10 @@ public:
         return c.pen == pen;
     }
     void Set(int x, int y, std::uint8_t code, const Pen& pen) {
-        cells_[y * TextFrame::Columns + x] = {code, pen, true};
+        Cell& c = cells_[y * TextFrame::Columns + x];
+        c.code = code;
+        c.pen = pen;
+        c.known = true;
     }
 
 private:
