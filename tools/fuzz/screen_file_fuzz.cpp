@@ -12,6 +12,7 @@
 //   same, and so must any screen made of the input's bytes.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,11 +42,46 @@ std::optional<ScreenCells> Read(const std::string& text, std::string& error) {
     return generator::readScreenImage(in, kPath, error);
 }
 
+// Each code's glyph in UTF-8 and its alias in the private use area, and
+// whether the glyph reads back as the code: worked out once.
+struct Spelling {
+    char bytes[4];
+    std::size_t size;
+};
+struct Spellings {
+    std::array<Spelling, 256> glyph, alias;
+    std::array<bool, 256> reads_back;
+};
+
+NO_COVERAGE Spelling Spelling_Of(char32_t c) {
+    std::string utf8;
+    platform::text::Append_Utf8(utf8, c);
+    Spelling s{};
+    utf8.copy(s.bytes, sizeof s.bytes);
+    s.size = utf8.size();
+    return s;
+}
+
+NO_COVERAGE const Spellings& The_Spellings() {
+    static const Spellings spellings = [] {
+        Spellings s;
+        for (int code = 0; code < 256; ++code) {
+            const char32_t glyph = platform::text::Cp437_To_Unicode(std::uint8_t(code));
+            s.glyph[std::size_t(code)] = Spelling_Of(glyph);
+            s.alias[std::size_t(code)] = Spelling_Of(0xE000 + char32_t(code));
+            s.reads_back[std::size_t(code)] = platform::text::Unicode_To_Cp437(glyph) == code;
+        }
+        return s;
+    }();
+    return spellings;
+}
+
 // Image as a screen file: a colour letter per attribute, each code as its
 // glyph, or as an alias in the private use area where the glyph does not
 // read back as that code. Nothing when the image has more attributes than
 // there are colour letters.
 NO_COVERAGE bool Write_Screen(const ScreenCells& image, std::string& out) {
+    const Spellings& spellings = The_Spellings();
     std::array<char, 256> letters{};  // 0: no letter yet
     char next = '!';
     // The parts keep their room from input to input.
@@ -64,9 +100,9 @@ NO_COVERAGE bool Write_Screen(const ScreenCells& image, std::string& out) {
             next = char(next + 1 == ';' ? next + 2 : next + 1);
         }
         const std::uint8_t code = image[i];
-        if (platform::text::Unicode_To_Cp437(platform::text::Cp437_To_Unicode(code)) != code && !aliases[code]) {
+        if (!spellings.reads_back[code] && !aliases[code]) {
             aliases[code] = true;
-            platform::text::Append_Utf8(glyphs, 0xE000 + code);
+            glyphs.append(spellings.alias[code].bytes, spellings.alias[code].size);
             char hex[8];
             std::snprintf(hex, sizeof hex, " = %02x\n", code);
             glyphs += hex;
@@ -75,16 +111,23 @@ NO_COVERAGE bool Write_Screen(const ScreenCells& image, std::string& out) {
     characters = "[characters]\n";
     colours = "[colours]\n";
     for (int y = 0; y < 25; ++y) {
-        characters += '|';
-        colours += '|';
+        // A row's characters gathered here, each cell's bytes from the table.
+        char row[80 * 4];
+        char* end = row;
+        char row_colours[80];
         for (int x = 0; x < 80; ++x) {
             const std::size_t at = std::size_t((y * 80 + x) * 2);
             const std::uint8_t code = image[at];
-            platform::text::Append_Utf8(characters,
-                                        aliases[code] ? 0xE000 + code : platform::text::Cp437_To_Unicode(code));
-            colours += letters[image[at + 1]];
+            const Spelling& glyph = aliases[code] ? spellings.alias[code] : spellings.glyph[code];
+            std::memcpy(end, glyph.bytes, glyph.size);
+            end += glyph.size;
+            row_colours[x] = letters[image[at + 1]];
         }
+        characters += '|';
+        characters.append(row, std::size_t(end - row));
         characters += "|\n";
+        colours += '|';
+        colours.append(row_colours, sizeof row_colours);
         colours += "|  ; row ";
         colours += std::to_string(y + 1);
         colours += '\n';
@@ -119,7 +162,7 @@ NO_COVERAGE void With_Crlf(const std::string& text, std::string& out) {
 
 // A screen made of Data's bytes over and over.
 NO_COVERAGE void Repeat(const std::uint8_t* data, std::size_t size, ScreenCells& made) {
-    for (std::size_t i = 0; i < made.size(); ++i) made[i] = data[i % size];
+    for (std::size_t i = 0, k = 0; i < made.size(); ++i, k = k + 1 == size ? 0 : k + 1) made[i] = data[k];
 }
 
 }  // namespace
