@@ -76,10 +76,10 @@ NO_COVERAGE const Spellings& The_Spellings() {
     return spellings;
 }
 
-// Image as a screen file: a colour letter per attribute, each code as its
-// glyph, or as an alias in the private use area where the glyph does not
-// read back as that code. Nothing when the image has more attributes than
-// there are colour letters.
+// Image as a screen file, into Out: a colour letter per attribute, each
+// code as its glyph, or as an alias in the private use area where the glyph
+// does not read back as that code. False when the image has more
+// attributes than there are colour letters.
 NO_COVERAGE bool Write_Screen(const ScreenCells& image, std::string& out) {
     const Spellings& spellings = The_Spellings();
     std::array<char, 256> letters{};  // 0: no letter yet
