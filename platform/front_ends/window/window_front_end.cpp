@@ -108,6 +108,9 @@ void WindowFrontEnd::Close() {
                          static_cast<unsigned long long>(first_frame_us_));
             std::fprintf(f, "%llu frames from the last key to the end\n",
                          static_cast<unsigned long long>(frames_after_last_key_));
+            std::fprintf(f, "the speaker opened %llu times, the longest from a tone that opened it to its first buffer %llu us\n",
+                         static_cast<unsigned long long>(audio_.Opens()),
+                         static_cast<unsigned long long>(audio_.Longest_Reopen_Us()));
             std::fclose(f);
         }
     }
@@ -496,16 +499,37 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
             }
         }
         if ((input && until_input) || now >= deadline_us) return;
-        std::uint64_t wake = std::min(deadline_us, Next_Change_Us(now));
-        if (waiting_frame) wake = std::min(wake, shown_at_us_ + FrameUs);
-        // The event wait counts whole milliseconds; the rest of a wait is
-        // slept exactly, so that a delay ends on time.
-        const std::uint64_t ms = std::min<std::uint64_t>((wake - now) / 1000, 1000000);
-        if (ms < 3) {
-            std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
-            continue;
+        // The speaker's device rests after a silence, while the program
+        // waits long enough not to feel the closing.
+        if (until_input || deadline_us - now >= SpeakerRestSlackUs) audio_.Rest_If_Due(now);
+        // A blink or the speaker's rest may come a little late (the picture
+        // of a blink phase is the same for all its frames); a delay's end
+        // and a frame's time come exactly.
+        std::uint64_t wake = Next_Change_Us(now);
+        if (const std::uint64_t rest = audio_.Rest_Due_Us(); rest > now) wake = std::min(wake, rest);
+        bool exact = false;
+        if (deadline_us <= wake) {
+            wake = deadline_us;
+            exact = true;
         }
-        if (SDL_WaitEventTimeout(&e, int(ms) - 1)) {
+        if (waiting_frame && shown_at_us_ + FrameUs <= wake) {
+            wake = shown_at_us_ + FrameUs;
+            exact = true;
+        }
+        int timeout_ms;
+        if (exact) {
+            // The event wait counts whole milliseconds; the rest of the
+            // wait is slept exactly, so that a delay ends on time.
+            const std::uint64_t ms = std::min<std::uint64_t>((wake - now) / 1000, 1000000);
+            if (ms < 3) {
+                std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
+                continue;
+            }
+            timeout_ms = int(ms) - 1;
+        } else {
+            timeout_ms = int(std::min<std::uint64_t>((wake - now + 999) / 1000, 1000000));
+        }
+        if (SDL_WaitEventTimeout(&e, timeout_ms)) {
             input = Handle_Event(&machine, e);
             while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
             Check_Closed();
@@ -554,7 +578,9 @@ void WindowFrontEnd::Program_Ended(Machine& machine, int) {
     while (!end_dismissed_) {
         SDL_Event e;
         std::uint64_t now = Now_Us();
-        const std::uint64_t wake = Next_Change_Us(now);
+        audio_.Rest_If_Due(now);
+        std::uint64_t wake = Next_Change_Us(now);
+        if (const std::uint64_t rest = audio_.Rest_Due_Us(); rest > now) wake = std::min(wake, rest);
         const int ms = wake == ~0ull ? -1 : std::max(1, int((wake - now + 999) / 1000));
         bool got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
         if (got) {

@@ -63,6 +63,9 @@ public:
     static constexpr std::uint64_t IdleLimitUs = 1000000;
     // How often Pump looks at the event queue at most.
     static constexpr std::uint64_t PumpEveryUs = 2000;
+    // The speaker's device rests (closes, which may take a few tens of
+    // milliseconds) only in a wait at least this long.
+    static constexpr std::uint64_t SpeakerRestSlackUs = 50000;
 
     // Figures for the benchmark.
     std::uint64_t Frames_Presented() const { return frames_presented_; }
