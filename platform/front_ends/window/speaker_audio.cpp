@@ -151,8 +151,8 @@ void SpeakerAudio::Fill(std::int16_t* samples, int count) {
     const std::int64_t buffer_us = std::int64_t(count) * 1000000 / SampleRate;
     std::unique_lock<std::mutex> lock(mutex_);
     if (reopen_tone_us_ != ~0ull) {
-        longest_reopen_us_ = std::max(longest_reopen_us_, std::uint64_t(std::max<std::int64_t>(
-                                                              0, now - std::int64_t(reopen_tone_us_))));
+        longest_reopen_us_ =
+            std::max(longest_reopen_us_, std::uint64_t(std::max<std::int64_t>(0, now - std::int64_t(reopen_tone_us_))));
         reopen_tone_us_ = ~0ull;
     }
     // Sample N stands for the program's time Origin + N / SampleRate.  The

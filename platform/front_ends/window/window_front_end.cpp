@@ -108,9 +108,11 @@ void WindowFrontEnd::Close() {
                          static_cast<unsigned long long>(first_frame_us_));
             std::fprintf(f, "%llu frames from the last key to the end\n",
                          static_cast<unsigned long long>(frames_after_last_key_));
-            std::fprintf(f, "the speaker opened %llu times, the longest from a tone that opened it to its first buffer %llu us\n",
-                         static_cast<unsigned long long>(audio_.Opens()),
-                         static_cast<unsigned long long>(audio_.Longest_Reopen_Us()));
+            std::fprintf(
+                f,
+                "the speaker opened %llu times, the longest from a tone that opened it to its first buffer %llu us\n",
+                static_cast<unsigned long long>(audio_.Opens()),
+                static_cast<unsigned long long>(audio_.Longest_Reopen_Us()));
             std::fclose(f);
         }
     }
@@ -502,15 +504,15 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
         // The speaker's device rests after a silence, while the program
         // waits long enough not to feel the closing.
         if (until_input || deadline_us - now >= SpeakerRestSlackUs) audio_.Rest_If_Due(now);
-        // A blink or the speaker's rest may come a little late (the picture
-        // of a blink phase is the same for all its frames); a delay's end
-        // and a frame's time come exactly.
+        // A blink, the speaker's rest or the end of a wait for input may
+        // come a little late (the picture of a blink phase is the same for
+        // all its frames); a delay's end and a frame's time come exactly.
         std::uint64_t wake = Next_Change_Us(now);
         if (const std::uint64_t rest = audio_.Rest_Due_Us(); rest > now) wake = std::min(wake, rest);
         bool exact = false;
         if (deadline_us <= wake) {
             wake = deadline_us;
-            exact = true;
+            exact = !until_input;
         }
         if (waiting_frame && shown_at_us_ + FrameUs <= wake) {
             wake = shown_at_us_ + FrameUs;
