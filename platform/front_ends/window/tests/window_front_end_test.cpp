@@ -135,8 +135,8 @@ TEST(PictureLayout, EveryPixelIsItsDotsMixedByTheAxisMaps) {
         const Rgb c = p.Pixel(x, y);
         return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
     };
-    for (const Size out : {Size{720, 540}, Size{1067, 800}, Size{533, 400}, Size{1024, 768}, Size{1500, 833},
-                           Size{360, 200}, Size{2160, 1620}}) {
+    for (const Size out : {Size{720, 540}, Size{1067, 800}, Size{1440, 800}, Size{533, 400}, Size{1024, 768},
+                           Size{1500, 833}, Size{360, 200}, Size{2160, 1620}}) {
         SCOPED_TRACE(std::to_string(out.w) + "x" + std::to_string(out.h));
         const AxisMap xs = Map_Axis(720, out.w), ys = Map_Axis(400, out.h);
         auto want = [&](int x, int y) {
