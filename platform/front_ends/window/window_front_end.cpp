@@ -222,6 +222,7 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
     if (frames_presented_++ == 0) first_frame_us_ = now_us;
+    present_cost_us_ = Now_Us() - now_us;
 }
 
 void WindowFrontEnd::Draw(const Box& changed, bool everything) {
@@ -485,7 +486,12 @@ void WindowFrontEnd::Check_Closed() {
 // ----- the machine's calls -----
 
 void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool until_input) {
-    for (;;) {
+    // A frame due on entry is shown at once; one that comes due during a
+    // delay is shown only if showing it ends before the delay does (as
+    // long as the last one took), else at the start of the next wait: the
+    // program's pace (a fade's steps) is kept.
+    auto fits = [&](std::uint64_t at) { return until_input || at + present_cost_us_ <= deadline_us; };
+    for (bool first = true;; first = false) {
         SDL_Event e;
         bool input = false;
         while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
@@ -494,10 +500,12 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
         bool waiting_frame = false;
         if (Needs_Frame(machine, now)) {
             if (Frame_Allowed(now)) {
-                Present(machine, now);
-                now = Now_Us();
+                if (first || fits(now)) {
+                    Present(machine, now);
+                    now = Now_Us();
+                }
             } else {
-                waiting_frame = true;
+                waiting_frame = fits(shown_at_us_ + FrameUs);
             }
         }
         if ((input && until_input) || now >= deadline_us) return;
@@ -536,13 +544,21 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
             while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
             Check_Closed();
             now = Now_Us();
-            if (Needs_Frame(machine, now) && Frame_Allowed(now)) Present(machine, now);
+            if (Needs_Frame(machine, now) && Frame_Allowed(now) && fits(now)) Present(machine, now);
             if (input && until_input) return;
         }
     }
 }
 
-void WindowFrontEnd::Delay(Machine& machine, std::uint64_t us) { Run_Until(machine, Now_Us() + us, false); }
+void WindowFrontEnd::Delay(Machine& machine, std::uint64_t us) {
+    std::uint64_t start = Now_Us();
+    // A delay right after a palette write that was shown counts from the
+    // write: on a PC the write shows without taking the program's time, and
+    // a fade keeps its pace however long the window took to draw it.
+    if (palette_shown_us_ != ~0ull && start - palette_shown_us_ < PaletteFollowUs) start = palette_written_us_;
+    palette_shown_us_ = ~0ull;
+    Run_Until(machine, start + us, false);
+}
 
 void WindowFrontEnd::Idle(Machine& machine) { Run_Until(machine, Now_Us() + IdleLimitUs, true); }
 
@@ -560,7 +576,11 @@ void WindowFrontEnd::Palette_Written(Machine& machine) {
     // A fade step: shown as soon as a frame is due, even if the program
     // waits for the retrace instead of calling Delay.
     const std::uint64_t now = Now_Us();
-    if (open_ && Frame_Allowed(now)) Present(machine, now);
+    if (open_ && Frame_Allowed(now)) {
+        Present(machine, now);
+        palette_written_us_ = now;
+        palette_shown_us_ = Now_Us();
+    }
 }
 
 void WindowFrontEnd::Tone(unsigned hz) { audio_.Set_Tone(Now_Us(), hz); }
