@@ -55,8 +55,9 @@ async function idleCost(page, profile, cdp, seconds) {
     console.log(`  ${program}: .wasm ${(wasm / 1024).toFixed(1)} KB + .js ${(js / 1024).toFixed(1)} KB = ` +
                 `${((wasm + js) / 1024).toFixed(1)} KB`);
   }
-  const page = gzipSize(`${pageDir}/pc_page.js`) + gzipSize(`${pageDir}/index.html`) + gzipSize(`${pageDir}/pc_page.css`);
-  console.log(`  the page itself (html, css, script): ${(page / 1024).toFixed(1)} KB`);
+  const page = ['pc_page.js', 'pc_cursor.js', 'index.html', 'pc_page.css']
+    .reduce((sum, name) => sum + gzipSize(`${pageDir}/${name}`), 0);
+  console.log(`  the page itself (html, css, scripts): ${(page / 1024).toFixed(1)} KB`);
 
   const session = await PageSession.open({ pageDir });
   try {
