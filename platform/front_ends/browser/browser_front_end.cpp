@@ -241,8 +241,9 @@ void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
     const int width = picture_.width, height = picture_.height;
     int left = 0, top = 0, right = -1, bottom = -1;
     CellBox cells;
-    if (same_screen && Draw_Blinking_Cells(machine.Display(), drawn_frame, picture_, presented_cursor_phase_ != cursor_phase,
-                                           presented_text_phase_ != text_phase, cells)) {
+    if (same_screen &&
+        Draw_Blinking_Cells(machine.Display(), drawn_frame, picture_, presented_cursor_phase_ != cursor_phase,
+                            presented_text_phase_ != text_phase, cells)) {
         // Only a blink phase turned: the cells it changes are drawn again
         // and sent (the cursor's is one cell).
         if (cells.columns > 0) {
