@@ -105,6 +105,8 @@ const speaker = {
     this.oscillator.connect(this.gain);
     this.oscillator.start();
     this.tone(this.hz);
+    // Made on a key or a click, which let it start; silent, it rests at once.
+    if (this.hz === 0) this.context.suspend();
   },
   tone(hz) {
     this.hz = hz;

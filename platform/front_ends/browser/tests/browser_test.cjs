@@ -94,6 +94,9 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   await page.evaluate(() => { window.pcWatch.tones = []; });
   await page.keyboard.press('F1');
   await page.waitForFunction(() => window.pcWatch.tones.length >= 2 && window.pcWatch.tones.at(-1) === 0);
+  // (Woken by the tone from its rest, which began as it was made at the
+  // first key.)
+  await page.waitForFunction(() => window.pcPage.speaker.context.state === 'running');
   const speaker = await page.evaluate(() => ({
     tones: window.pcWatch.tones, state: window.pcPage.speaker.context.state,
     type: window.pcPage.speaker.oscillator.type,
