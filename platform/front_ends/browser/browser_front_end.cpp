@@ -72,8 +72,8 @@ enum ModifierBit : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4, NumLockBit = 8 }
 // its timers slowed; nothing is lost by waking).
 constexpr std::uint64_t IdleLimitUs = 1000000;
 
-// A frame of the same cursor blink phase as none but Frame's: the picture
-// of the screen without the cursor (the text's blink phase is Frame's).
+// A frame that hides the cursor and shows blinking text as Frame does: the
+// picture of Frame's screen without the cursor.
 constexpr std::uint64_t Cursor_Hidden_Frame(std::uint64_t frame) {
     return Cursor_Shown_In(frame) ? frame + CursorPhaseFrames : frame;
 }
