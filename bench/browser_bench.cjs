@@ -1,9 +1,10 @@
 // Figures of the page, printed, never checked: the size of each program's
 // .wasm and .js after gzip, the time from loading the page to the intro's
 // first line, and the CPU the page costs while apply waits at the main menu
-// and in a form (the page's main thread by Chromium's own count, and every
-// Chromium process by the kernel's), beside a plain page whose text caret
-// blinks in the same Chromium.
+// and in a form, there with the cursor blinking over the canvas and with
+// the blink drawn into it (the page's main thread by Chromium's own count,
+// and every Chromium process by the kernel's, also by kind of process),
+// beside a plain page whose text caret blinks in the same Chromium.
 //   PAGE_DIR=build-web/page VGA_STATE_FRAME=... node bench/browser_bench.cjs [idle seconds]
 'use strict';
 const fs = require('fs');
