@@ -97,6 +97,51 @@ async function idleCost(page, profile, cdp, seconds) {
                 `${bare.thread.toFixed(3)} CPU-s, all Chromium processes ${bare.processes.toFixed(2)} CPU-s ` +
                 `(${(bare.processes / plain.processes).toFixed(1)} times the plain page's)`);
 
+    // apply at the main menu, waiting for a key; then in the coder form,
+    // the cursor blinking. Each in a fresh tab, as the plain page is, so
+    // that nothing left of an earlier page counts.
+    const measureApply = async (label, cursorOnCanvas) => {
+      const tab = await session.openTab();
+      try {
+        await tab.load();
+        if (cursorOnCanvas) {
+          await tab.waitForText('Coder', 30000);
+          await tab.page.evaluate(() => {
+            window.pcWatch.text = '';
+            window.pcPage.cursorOnCanvas = true;
+            window.pcPage.run('apply');
+          });
+        }
+        await tab.waitForText('Coder', 30000);
+        // Settled first: the browser compiles the module's code again,
+        // faster, in the background after a load.
+        await tab.page.waitForTimeout(3000);
+        const cdp = await session.context.newCDPSession(tab.page);
+        await cdp.send('Performance.enable');
+        const idle = async (where) => {
+          // Without the watch, which copies every frame out of the canvas.
+          await tab.page.evaluate(() => { window.pcPage.onState = null; });
+          const frames0 = await tab.page.evaluate(() => window.pcPage.framesShown);
+          const cost = await idleCost(tab.page, session.profile, cdp, idleSeconds);
+          const frames1 = await tab.page.evaluate(() => window.pcPage.framesShown);
+          console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
+                      `${cost.thread.toFixed(3)} CPU-s, all Chromium processes ${cost.processes.toFixed(2)} CPU-s ` +
+                      `(${(cost.processes / plain.processes).toFixed(1)} times the plain page's; target at most 2), ` +
+                      `${frames1 - frames0} frames drawn; by process: ${cost.kinds}`);
+        };
+        if (!cursorOnCanvas) await idle('at the main menu');
+        await tab.page.keyboard.press('Enter');
+        await tab.page.waitForTimeout(1000);
+        await idle(label);
+      } finally {
+        await tab.close();
+      }
+    };
+    await measureApply('in the coder form (cursor blinking)', false);
+    // The same with the cursor's blink drawn into the canvas at each phase,
+    // as the page does where it cannot blink it over the canvas.
+    await measureApply('in the coder form, the blink drawn into the canvas', true);
+
     const times = [];
     for (let i = 0; i < 5; i++) {
       await session.load();
@@ -106,46 +151,6 @@ async function idleCost(page, profile, cdp, seconds) {
     times.sort((a, b) => a - b);
     console.log(`page load to the intro's first line: median ${times[2].toFixed(0)} ms ` +
                 `(of 5 loads: ${times.map((t) => t.toFixed(0)).join(', ')} ms; from navigation start)`);
-
-    // apply at the main menu, waiting for a key; then in the coder form,
-    // the cursor blinking.
-    // Settled first: the browser compiles the module's code again, faster,
-    // in the background after a load.
-    await session.waitForText('Coder', 30000);
-    await session.page.waitForTimeout(3000);
-    const cdp = await session.context.newCDPSession(session.page);
-    await cdp.send('Performance.enable');
-    const idle = async (where) => {
-      // Without the watch, which copies every frame out of the canvas.
-      await session.page.evaluate(() => {
-        window.pcWatchState = window.pcWatchState || window.pcPage.onState;
-        window.pcPage.onState = null;
-      });
-      const frames0 = await session.page.evaluate(() => window.pcPage.framesShown);
-      const cost = await idleCost(session.page, session.profile, cdp, idleSeconds);
-      const frames1 = await session.page.evaluate(() => window.pcPage.framesShown);
-      console.log(`apply waiting ${idleSeconds} s ${where}: page main thread ` +
-                  `${cost.thread.toFixed(3)} CPU-s, all Chromium processes ${cost.processes.toFixed(2)} CPU-s ` +
-                  `(${(cost.processes / plain.processes).toFixed(1)} times the plain page's; target at most 2), ` +
-                  `${frames1 - frames0} frames drawn; by process: ${cost.kinds}`);
-    };
-    await idle('at the main menu');
-    await session.page.keyboard.press('Enter');
-    await session.page.waitForTimeout(1000);
-    await idle('in the coder form (cursor blinking)');
-    // The same with the cursor's blink drawn into the canvas at each phase,
-    // as the page does where it cannot blink it over the canvas.
-    await session.page.evaluate(() => {
-      window.pcPage.onState = window.pcWatchState;
-      window.pcWatch.text = '';
-      window.pcPage.cursorOnCanvas = true;
-      window.pcPage.run('apply');
-    });
-    await session.waitForText('Coder', 30000);
-    await session.page.waitForTimeout(3000);
-    await session.page.keyboard.press('Enter');
-    await session.page.waitForTimeout(1000);
-    await idle('in the coder form, the blink drawn into the canvas');
   } finally {
     await session.close();
   }

@@ -108,6 +108,19 @@ class PageSession {
     return session;
   }
 
+  // A fresh tab of the same browser, watched as the first one is; its
+  // close() closes only the tab.
+  async openTab() {
+    const tab = Object.create(PageSession.prototype);
+    Object.assign(tab, { server: this.server, url: this.url, profile: this.profile, context: this.context });
+    tab.page = await this.context.newPage();
+    tab.errors = [];
+    tab.page.on('pageerror', (error) => tab.errors.push(error.message));
+    await tab.page.addInitScript(watchPage);
+    tab.close = () => tab.page.close();
+    return tab;
+  }
+
   async load(hash = '') {
     await this.page.goto(this.url + hash);
     await this.page.waitForFunction(() => window.pcWatch !== undefined);
