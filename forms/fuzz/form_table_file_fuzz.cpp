@@ -28,13 +28,21 @@ using reader_fuzz::With_Crlf;
 
 const std::string kPath = "fuzz.forms";
 
+// The checking code gets no coverage hooks: only the reader's paths are
+// worth the fuzzer's attention.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+// One stream for every read, given each text in turn (a stream made anew
+// for each read costs as much as a short read).
 std::optional<std::vector<Form>> Read(const std::string& text, std::string& error) {
-    std::istringstream in(text);
+    static std::istringstream in;
+    in.clear();
+    in.str(text);
     return generator::catalogue::readCatalogue(in, kPath, error);
 }
 
 // The same catalogue, line numbers aside.
-bool Same_Forms(const std::vector<Form>& a, const std::vector<Form>& b) {
+NO_COVERAGE bool Same_Forms(const std::vector<Form>& a, const std::vector<Form>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].name != b[i].name || a[i].fieldsLike != b[i].fieldsLike) return false;
@@ -54,7 +62,7 @@ bool Same_Forms(const std::vector<Form>& a, const std::vector<Form>& b) {
     return true;
 }
 
-void Check_Catalogue(const std::vector<Form>& forms) {
+NO_COVERAGE void Check_Catalogue(const std::vector<Form>& forms) {
     if (forms.empty()) Fail("a catalogue without forms");
     for (const Form& form : forms) {
         for (const char* key : {"definition", "id", "background", "prefix", "suffix", "key-hook"})
