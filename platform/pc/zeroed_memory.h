@@ -40,11 +40,17 @@ public:
     }
     ~ZeroedArray() { Release(data_, count_); }
 
-    // Zeros again, as fresh pages from the system rather than written ones.
+    // Zeros again, as fresh pages from the system rather than written ones;
+    // under AddressSanitizer written in place, as a fresh block would cost
+    // its shadow's poisoning and page faults on every use.
     void Clear() {
+#ifdef PLATFORM_ZEROED_UNDER_ASAN
+        std::memset(static_cast<void*>(data_), 0, Bytes(count_));
+#else
         T* fresh = Allocate(count_);
         Release(data_, count_);
         data_ = fresh;
+#endif
     }
 
     T* get() const { return data_; }
