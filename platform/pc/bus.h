@@ -16,6 +16,16 @@
 
 namespace platform {
 
+// The machine's paths that every byte and port a program touches goes
+// through leave out UBSan's check of their object's dynamic type: the bus
+// call that reached them made it, and made again for each member they use
+// it cost more than the store itself.  Every other check stays.
+#if defined(__clang__) || defined(__GNUC__)
+#define PLATFORM_BUS_PATH __attribute__((no_sanitize("vptr")))
+#else
+#define PLATFORM_BUS_PATH
+#endif
+
 // Far pointer helpers.
 constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
     return ((std::uint32_t(segment) << 4) + offset) & 0xFFFFF;
@@ -51,7 +61,7 @@ public:
     virtual void Port_Out(std::uint16_t port, std::uint8_t value) = 0;
     virtual std::uint8_t Port_In(std::uint16_t port) = 0;
     // Low byte to Port, high byte to Port + 1.
-    void Port_Out_Word(std::uint16_t port, std::uint16_t value) {
+    PLATFORM_BUS_PATH void Port_Out_Word(std::uint16_t port, std::uint16_t value) {
         Port_Out(port, value & 0xFF);
         Port_Out(std::uint16_t(port + 1), value >> 8);
     }

@@ -123,7 +123,7 @@ private:
     void Poll_Input();  // front end pump + move host keys into the BIOS buffer
     std::uint8_t Read_Port(std::uint16_t port);
     std::uint32_t Text_Base() const;
-    void Touch() { ++screen_generation_; }
+    PLATFORM_BUS_PATH void Touch() { ++screen_generation_; }
 
     Host& front_end_;
     MachineConfig config_;

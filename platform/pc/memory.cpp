@@ -6,7 +6,7 @@ namespace platform {
 
 std::uint32_t Machine::Text_Base() const { return Video_Mode() == 7 ? 0xB0000 : 0xB8000; }
 
-std::uint8_t Machine::Read_Byte(std::uint32_t linear) const {
+PLATFORM_BUS_PATH std::uint8_t Machine::Read_Byte(std::uint32_t linear) const {
     linear &= 0xFFFFF;
     if (linear >= 0xA0000 && linear < 0xC0000) {
         switch (config_.adapter) {
@@ -30,7 +30,7 @@ std::uint8_t Machine::Read_Byte(std::uint32_t linear) const {
     return memory_[linear];
 }
 
-void Machine::Write_Byte(std::uint32_t linear, std::uint8_t value) {
+PLATFORM_BUS_PATH void Machine::Write_Byte(std::uint32_t linear, std::uint8_t value) {
     linear &= 0xFFFFF;
     if (on_memory_write) on_memory_write(linear, value);
     if (linear >= 0xA0000 && linear < 0xC0000) {
@@ -59,11 +59,11 @@ void Machine::Write_Byte(std::uint32_t linear, std::uint8_t value) {
     memory_[linear] = value;
 }
 
-std::uint16_t Bus::Read_Word(std::uint32_t linear) const {
+PLATFORM_BUS_PATH std::uint16_t Bus::Read_Word(std::uint32_t linear) const {
     return std::uint16_t(Read_Byte(linear) | (Read_Byte(linear + 1) << 8));
 }
 
-void Bus::Write_Word(std::uint32_t linear, std::uint16_t value) {
+PLATFORM_BUS_PATH void Bus::Write_Word(std::uint32_t linear, std::uint16_t value) {
     Write_Byte(linear, value & 0xFF);
     Write_Byte(linear + 1, value >> 8);
 }

@@ -103,7 +103,11 @@ struct Vga {
     std::uint8_t Glyph_Row(std::uint8_t code, int row) const { return planes[2][code * 32 + row]; }
 
 private:
-    bool Window_Offset(std::uint32_t linear, std::uint32_t& offset) const;
+    // Linear's offset in the window the graphics controller maps, or
+    // OutsideWindow (returned, not written through a reference: the store
+    // path stays free of locals whose address is taken).
+    static constexpr std::uint32_t OutsideWindow = ~0u;
+    std::uint32_t Window_Offset(std::uint32_t linear) const;
 };
 
 // 6-bit DAC value to 8 bits, by bit replication: (c << 2) | (c >> 4).
