@@ -117,7 +117,9 @@ NO_COVERAGE void Check_Fields(std::uint64_t now_us) {
         const fields::FieldRecord* f = fields::Field_At(id);
         if (f == nullptr) Fail("field " + std::to_string(id) + " of the table has no record");
         if (f->Kind != 1) continue;
-        const auto at = [&] { return " (field " + std::to_string(id) + " at " + std::to_string(now_us / 1000) + " ms)"; };
+        const auto at = [&] {
+            return " (field " + std::to_string(id) + " at " + std::to_string(now_us / 1000) + " ms)";
+        };
         const std::size_t length = f->EditText.Length();
         if (f->InputLength > fields::MaxFieldText) Fail("more than 80 input positions" + at());
         if (f->InputLength != Input_Positions(id, f->Picture)) Fail("input positions miscounted" + at());
