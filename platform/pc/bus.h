@@ -8,6 +8,7 @@
 // speaker, the Ctrl-Break signal.  The machine (machine.h) is the only bus;
 // what its host does with it (typing keys, moving the mouse, drawing the
 // adapter) is not here.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -53,6 +54,11 @@ public:
     void Poke_Word(std::uint16_t segment, std::uint16_t offset, std::uint16_t v) {
         Write_Word(Linear(segment, offset), v);
     }
+    // A block move: Count bytes stored from Segment:Offset on (the offset
+    // wrapping within the segment), one Poke after another, or read back
+    // with Peeks.
+    void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count);
+    void Peek_Block(std::uint16_t segment, std::uint16_t offset, std::uint8_t* data, std::size_t count) const;
 
     // ----- the BIOS data area -----
     std::uint8_t Video_Mode() const { return Read_Byte(0x449); }

@@ -68,4 +68,14 @@ PLATFORM_BUS_PATH void Bus::Write_Word(std::uint32_t linear, std::uint16_t value
     Write_Byte(linear + 1, value >> 8);
 }
 
+PLATFORM_BUS_PATH void Bus::Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data,
+                                       std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Write_Byte(Linear(segment, std::uint16_t(offset + i)), data[i]);
+}
+
+PLATFORM_BUS_PATH void Bus::Peek_Block(std::uint16_t segment, std::uint16_t offset, std::uint8_t* data,
+                                       std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) data[i] = Read_Byte(Linear(segment, std::uint16_t(offset + i)));
+}
+
 }  // namespace platform
