@@ -25,7 +25,12 @@
 //   as a click every 200 ms until the time limit).
 //
 // One front end and one machine serve every input: the machine is reset
-// for each run, not made anew, and the front end keeps no timeline.
+// for each run, not made anew, and the front end keeps no timeline.  Each
+// event is one call on the virtual clock (the look at the fields, then the
+// event); what the events were is written out only for a fault or with
+// APPLY_FUZZ_SHOW, and the folder is mended only after a run that planted
+// a fault.  The checks carry no coverage hooks: the fuzzer is led by the
+// program's branches, not its own.
 //
 // With APPLY_FUZZ_SHOW set, each input's events, its end and the files it
 // saved are written to stderr.
@@ -295,9 +300,11 @@ struct SaveFaults {
                 if (!small_disk) return;
                 int fd = ::open((g_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
                 if (fd < 0) return;
-                static const char block[4096] = {};
-                while (::write(fd, block, sizeof block) > 0) {}
-                while (::write(fd, block, 1) > 0) {}
+                // Filled to the last byte: large writes while they fit, then
+                // pages, then bytes.
+                static const char block[65536] = {};
+                for (std::size_t size : {sizeof block, std::size_t(4096), std::size_t(1)})
+                    while (::write(fd, block, size) > 0) {}
                 ::close(fd);
                 return;
             }
