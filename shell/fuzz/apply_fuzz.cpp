@@ -47,6 +47,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -245,6 +246,9 @@ struct Planted {
     std::string what;  // "fifo", "link:<target>", or a file's contents
 };
 
+// The size of the folder's small disk.
+constexpr const char* kDiskSize = "size=4m";
+
 struct SaveFaults {
     bool small_disk = false;  // the folder is a small disk (tmpfs) of its own
     bool faulted = false;     // a fault event ran since the last Clear
@@ -253,7 +257,7 @@ struct SaveFaults {
     // The folder writable and the disk with room again; what was planted
     // stays.
     NO_COVERAGE void Mend() {
-        if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, nullptr);
+        if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, kDiskSize);
         ::chmod(g_folder.c_str(), 0700);
         std::error_code ignored;
         fs::remove(g_folder / "filler", ignored);
@@ -298,14 +302,19 @@ struct SaveFaults {
                 return;
             case SaveFault::FullDisk: {
                 if (!small_disk) return;
+                // A byte of filler, and the disk made as small as the pages
+                // in use: every write that needs a page more fails, as on a
+                // disk filled to the last page (and without writing it full).
                 int fd = ::open((g_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
                 if (fd < 0) return;
-                // Filled to the last byte: large writes while they fit, then
-                // pages, then bytes.
-                static const char block[65536] = {};
-                for (std::size_t size : {sizeof block, std::size_t(4096), std::size_t(1)})
-                    while (::write(fd, block, size) > 0) {}
+                [[maybe_unused]] const ssize_t written = ::write(fd, "f", 1);
                 ::close(fd);
+                struct statfs disk;
+                if (::statfs(g_folder.c_str(), &disk) != 0) return;
+                const unsigned long long used = (disk.f_blocks - disk.f_bfree) * (unsigned long long)disk.f_bsize;
+                // (A size of 0 would be no limit; the filler holds a page.)
+                if (used == 0) return;
+                ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, ("size=" + std::to_string(used)).c_str());
                 return;
             }
             case SaveFault::Mend:
@@ -508,9 +517,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Where it may (as root), the folder is a small disk of its own, in a
     // mount namespace of the process's own, which goes with the process:
     // the full-disk and read-only faults need it.
-    g_faults.small_disk = ::unshare(CLONE_NEWNS) == 0 &&
-                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                          ::mount("tmpfs", g_folder.c_str(), "tmpfs", 0, "size=4m,mode=0700") == 0;
+    g_faults.small_disk =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("tmpfs", g_folder.c_str(), "tmpfs", 0, (std::string(kDiskSize) + ",mode=0700").c_str()) == 0;
     fs::current_path(g_folder);
     std::atexit([] {
         std::error_code ignored;
