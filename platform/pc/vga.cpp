@@ -49,7 +49,7 @@ void Vga::Load_Nine_Dot_Alternates() {
     }
 }
 
-std::uint32_t Vga::Window_Offset(std::uint32_t linear) const {
+PLATFORM_ALWAYS_INLINE inline std::uint32_t Vga::Window_Offset(std::uint32_t linear) const {
     std::uint32_t base = 0, size = 0;
     switch (gc.Memory_Map()) {
         case 0:
