@@ -56,8 +56,9 @@ public:
     }
     // A block move: Count bytes stored from Segment:Offset on (the offset
     // wrapping within the segment), one Poke after another, or read back
-    // with Peeks.
-    void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count);
+    // with Peeks.  (The machine may store a block in one go where that
+    // leaves what the Pokes would.)
+    virtual void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count);
     void Peek_Block(std::uint16_t segment, std::uint16_t offset, std::uint8_t* data, std::size_t count) const;
 
     // ----- the BIOS data area -----

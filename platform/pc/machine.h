@@ -59,6 +59,7 @@ public:
     // ===== the bus: what the program reaches (bus.h) =====
     std::uint8_t Read_Byte(std::uint32_t linear) const override;
     void Write_Byte(std::uint32_t linear, std::uint8_t value) override;
+    void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count) override;
     void Port_Out(std::uint16_t port, std::uint8_t value) override;
     std::uint8_t Port_In(std::uint16_t port) override;
     void Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) override;

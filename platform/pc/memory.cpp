@@ -73,6 +73,22 @@ PLATFORM_BUS_PATH void Bus::Poke_Block(std::uint16_t segment, std::uint16_t offs
     for (std::size_t i = 0; i < count; ++i) Write_Byte(Linear(segment, std::uint16_t(offset + i)), data[i]);
 }
 
+// A block inside the adapter's window that no one observes: the VGA takes
+// it in one go (nothing changes its registers within the block), and the
+// screen generation moves as the byte stores would move it.
+PLATFORM_BUS_PATH void Machine::Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data,
+                                           std::size_t count) {
+    const std::uint32_t linear = Linear(segment, offset);
+    const bool ega_or_vga = config_.adapter == AdapterKind::Vga || config_.adapter == AdapterKind::Ega;
+    if (!on_memory_write && ega_or_vga && std::uint32_t(offset) + count <= 0x10000 && linear >= 0xA0000 &&
+        linear + count <= 0xC0000) {
+        vga_.Write_Block(linear, data, count);
+        screen_generation_ += count;
+        return;
+    }
+    Bus::Poke_Block(segment, offset, data, count);
+}
+
 PLATFORM_BUS_PATH void Bus::Peek_Block(std::uint16_t segment, std::uint16_t offset, std::uint8_t* data,
                                        std::size_t count) const {
     for (std::size_t i = 0; i < count; ++i) data[i] = Read_Byte(Linear(segment, std::uint16_t(offset + i)));

@@ -73,7 +73,7 @@ PLATFORM_ALWAYS_INLINE inline std::uint32_t Vga::Window_Offset(std::uint32_t lin
     return linear - base;
 }
 
-void Vga::Write(std::uint32_t linear, std::uint8_t value) {
+PLATFORM_ALWAYS_INLINE inline void Vga::Store(std::uint32_t linear, std::uint8_t value) {
     const std::uint32_t offset = Window_Offset(linear);
     if (offset == OutsideWindow) return;
     std::uint8_t mask = seq.Map_Mask();
@@ -85,6 +85,12 @@ void Vga::Write(std::uint32_t linear, std::uint8_t value) {
     address &= 0xFFFF;
     for (int plane = 0; plane < 4; ++plane)
         if (mask & (1 << plane)) planes[plane][address] = value;
+}
+
+void Vga::Write(std::uint32_t linear, std::uint8_t value) { Store(linear, value); }
+
+void Vga::Write_Block(std::uint32_t linear, const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Store(linear + std::uint32_t(i), data[i]);
 }
 
 std::uint8_t Vga::Read(std::uint32_t linear) const {
