@@ -1,7 +1,9 @@
 // Figures of the window front end under Xvfb (prints them; not a test):
 // start to the first picture, CPU while apply waits at its main menu
 // (nothing blinking) and in a form (the cursor blinking), the same for the
-// demo, and peak memory.  Run from a Release build: window_bench [idle seconds]
+// demo, with the wakeups of its threads, peak memory, and the speaker's
+// openings (it rests in a silence; a beep after one opens it again).  Run
+// from a Release build: window_bench [idle seconds]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,10 +58,30 @@ std::string Read_Figures(const fs::path& dir) {
     return all.empty() ? "no figures\n" : all;
 }
 
+// Times the threads of process Pid living now were woken (switched to
+// after a wait), all together, and how many threads they are.
+std::pair<long, int> Wakeups(pid_t pid) {
+    long wakeups = 0;
+    int threads = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakeups += std::stol(line.substr(24));
+        ++threads;
+    }
+    return {wakeups, threads};
+}
+
 void Idle_Cpu(Program& p, const char* what, int seconds) {
     const double before = Cpu_Seconds(p.Pid());
+    const long wakeups_before = Wakeups(p.Pid()).first;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    std::printf("  CPU while waiting %d s, %s: %.3f CPU-s\n", seconds, what, Cpu_Seconds(p.Pid()) - before);
+    const double cpu = Cpu_Seconds(p.Pid()) - before;
+    const auto [wakeups, threads] = Wakeups(p.Pid());
+    std::printf("  CPU while waiting %d s, %s: %.3f CPU-s, %ld wakeups, %d thread%s at its end\n", seconds, what, cpu,
+                wakeups - wakeups_before, threads, threads == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -95,6 +117,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         Idle_Cpu(apply, "the coder form, the cursor blinking", seconds);
         std::printf("  %s\n", Status_Line(apply.Pid(), "VmHWM").c_str());
+        // A key the form refuses beeps, after the long silence above.
+        apply.Keys("key F3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         apply.Keys("key Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double before_fades = Cpu_Seconds(apply.Pid());
@@ -107,10 +132,12 @@ int main(int argc, char** argv) {
         apply.Wait_Exit(10);
         // The front end's own count: the fades follow Alt-X, the last key.
         std::istringstream figures(Read_Figures(dir));
-        std::string whole, fades;
+        std::string whole, fades, speaker;
         std::getline(figures, whole);
         std::getline(figures, fades);
-        std::printf("  the closing fades: %s\n  the whole run: %s\n", fades.c_str(), whole.c_str());
+        std::getline(figures, speaker);
+        std::printf("  the closing fades: %s\n  the whole run: %s\n  %s\n", fades.c_str(), whole.c_str(),
+                    speaker.c_str());
     }
     {
         const auto t0 = Clock::now();

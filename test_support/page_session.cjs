@@ -108,6 +108,19 @@ class PageSession {
     return session;
   }
 
+  // A fresh tab of the same browser, watched as the first one is; its
+  // close() closes only the tab.
+  async openTab() {
+    const tab = Object.create(PageSession.prototype);
+    Object.assign(tab, { server: this.server, url: this.url, profile: this.profile, context: this.context });
+    tab.page = await this.context.newPage();
+    tab.errors = [];
+    tab.page.on('pageerror', (error) => tab.errors.push(error.message));
+    await tab.page.addInitScript(watchPage);
+    tab.close = () => tab.page.close();
+    return tab;
+  }
+
   async load(hash = '') {
     await this.page.goto(this.url + hash);
     await this.page.waitForFunction(() => window.pcWatch !== undefined);
@@ -163,6 +176,50 @@ function region(bytes, channels, x, y, width, height, frameWidth = 720) {
   return Buffer.from(out);
 }
 
+// A screenshot's pixels: {width, height, rgba} from an 8-bit RGB or RGBA
+// PNG without interlace, as Chromium writes them.
+function decodePng(png) {
+  const zlib = require('zlib');
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6)) throw new Error('an unexpected PNG');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data)), stride = width * channels;
+  const rows = Buffer.alloc(stride * height), rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0, b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + x] = value & 0xFF;
+    }
+  }
+  for (let i = 0; i < width * height; i++) {
+    rows.copy(rgba, i * 4, i * channels, i * channels + 3);
+    rgba[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 0xFF;
+  }
+  return { width, height, rgba };
+}
+
 // How many pixels differ between the canvas (RGBA) and the host (RGB).
 function differingPixels(rgba, rgb) {
   let differ = 0;
@@ -173,5 +230,5 @@ function differingPixels(rgba, rgb) {
 }
 
 module.exports = {
-  PageSession, hostFrame, region, differingPixels, chromiumPath, StateSize, CellsAt, FontAt, DacAt,
+  PageSession, hostFrame, region, differingPixels, decodePng, chromiumPath, StateSize, CellsAt, FontAt, DacAt,
 };

@@ -35,6 +35,15 @@ EM_JS(int, pc_take_event, (char* code, int* values), {
 EM_ASYNC_JS(void, pc_wait_for_event, (double timeout_ms), {
     await Module.pc.waitForEvent(timeout_ms);
 });
+// Whether the page can blink the cursor itself, over the canvas.
+EM_JS(int, pc_can_blink_cursor, (), { return Module.pc.canBlinkCursor() ? 1 : 0; });
+// The cursor the page blinks over the canvas: the rectangle X, Y, W, H of
+// the picture (W 0: none) in colour Rgb (0xRRGGBB), shown in the first
+// Phase_Frames frames of every 2 * Phase_Frames of a display of Hz frames a
+// second counted from Origin_Ms (on the clock of performance.now()).
+EM_JS(void, pc_cursor, (int x, int y, int w, int h, int rgb, double origin_ms, int phase_frames, int hz), {
+    Module.pc.cursor(w > 0 ? { x, y, w, h, rgb, originMs: origin_ms, phaseFrames: phase_frames, hz } : null);
+});
 EM_JS(void, pc_tone, (int hz), { Module.pc.tone(hz); });
 // The page started another run instead of this one.
 EM_JS(int, pc_left, (), { return Module.pc.left ? 1 : 0; });
@@ -63,6 +72,15 @@ enum ModifierBit : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4, NumLockBit = 8 }
 // its timers slowed; nothing is lost by waking).
 constexpr std::uint64_t IdleLimitUs = 1000000;
 
+// A frame that hides the cursor and shows blinking text as Frame does: the
+// picture of Frame's screen without the cursor.
+constexpr std::uint64_t Cursor_Hidden_Frame(std::uint64_t frame) {
+    return Cursor_Shown_In(frame) ? frame + CursorPhaseFrames : frame;
+}
+static_assert(!Cursor_Shown_In(Cursor_Hidden_Frame(3)) && !Cursor_Shown_In(Cursor_Hidden_Frame(12)));
+static_assert(Blinking_Text_Shown_In(Cursor_Hidden_Frame(3)) == Blinking_Text_Shown_In(3) &&
+              Blinking_Text_Shown_In(Cursor_Hidden_Frame(16)) == Blinking_Text_Shown_In(16));
+
 }  // namespace
 
 BrowserFrontEnd::BrowserFrontEnd() : start_ms_(emscripten_get_now()) {}
@@ -76,6 +94,8 @@ std::uint64_t BrowserFrontEnd::Clock_Us() const {
 
 void BrowserFrontEnd::Program_Started(Machine& machine) {
     presented_ = false;
+    blinks_cursor_ = pc_can_blink_cursor() != 0;
+    cursor_sent_ = CursorOverlay{};
     files_.clear();
     Present(machine, true);
 }
@@ -114,6 +134,9 @@ void BrowserFrontEnd::Tone(unsigned hz) { pc_tone(int(hz)); }
 
 void BrowserFrontEnd::Program_Ended(Machine& machine, int status) {
     Offer_Saved_Files();
+    // The last picture stays as the canvas shows it, the cursor in it as
+    // in its frame: nothing blinks on over an ended run.
+    blinks_cursor_ = false;
     Present(machine, true);
     pc_program_ended(status);
 }
@@ -175,7 +198,8 @@ std::uint64_t BrowserFrontEnd::Wake_Us(const Machine& machine, std::uint64_t lim
     if (presented_ && presented_generation_ != machine.Screen_Generation())
         wake = std::min(wake, Frame_Start_Us(presented_frame_ + 1));
     const BlinkDependence depends = Dependence(machine);
-    if (depends.cursor || depends.text) {
+    // The cursor the page blinks over the canvas needs no wake.
+    if ((depends.cursor && !Page_Blinks_Cursor(depends)) || depends.text) {
         const std::uint64_t phase = depends.cursor ? CursorPhaseFrames : TextBlinkPhaseFrames;
         const std::uint64_t frame = Frame_At_Us(Clock_Us());
         wake = std::min(wake, Frame_Start_Us((frame / phase + 1) * phase));
@@ -192,12 +216,23 @@ const BlinkDependence& BrowserFrontEnd::Dependence(const Machine& machine) {
     return dependence_;
 }
 
+bool BrowserFrontEnd::Page_Blinks_Cursor(const BlinkDependence& depends) const {
+    // Blinking text turns with the cursor at every other phase: then the
+    // canvas shows both, drawn again at each phase.
+    return blinks_cursor_ && depends.cursor && !depends.text;
+}
+
 void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
     const std::uint64_t frame = Frame_At_Us(Now_Us());
     const BlinkDependence depends = Dependence(machine);
-    const bool cursor_phase = depends.cursor && Cursor_Shown_In(frame);
+    // While the page blinks the cursor, the canvas holds the picture
+    // without it, the same in both phases.
+    const bool page_blinks_cursor = Page_Blinks_Cursor(depends);
+    const std::uint64_t drawn_frame = page_blinks_cursor ? Cursor_Hidden_Frame(frame) : frame;
+    const bool cursor_phase = depends.cursor && Cursor_Shown_In(drawn_frame);
     const bool text_phase = depends.text && Blinking_Text_Shown_In(frame);
-    const bool same_screen = presented_ && presented_generation_ == machine.Screen_Generation();
+    const bool same_screen = presented_ && presented_generation_ == machine.Screen_Generation() &&
+                             presented_page_blinks_cursor_ == page_blinks_cursor;
     if (same_screen && presented_cursor_phase_ == cursor_phase && presented_text_phase_ == text_phase) return;
     // At most one picture a display frame, as the display shows them; a
     // change within the frame shows at the next (Wake_Us wakes for it).
@@ -206,8 +241,9 @@ void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
     const int width = picture_.width, height = picture_.height;
     int left = 0, top = 0, right = -1, bottom = -1;
     CellBox cells;
-    if (same_screen && Draw_Blinking_Cells(machine.Display(), frame, picture_, presented_cursor_phase_ != cursor_phase,
-                                           presented_text_phase_ != text_phase, cells)) {
+    if (same_screen &&
+        Draw_Blinking_Cells(machine.Display(), drawn_frame, picture_, presented_cursor_phase_ != cursor_phase,
+                            presented_text_phase_ != text_phase, cells)) {
         // Only a blink phase turned: the cells it changes are drawn again
         // and sent (the cursor's is one cell).
         if (cells.columns > 0) {
@@ -219,20 +255,45 @@ void BrowserFrontEnd::Present(Machine& machine, bool now_or_never) {
             Copy_To_Rgba(left, top, right, bottom);
         }
     } else {
-        Draw_Frame(machine.Display(), frame, picture_);
+        Draw_Frame(machine.Display(), drawn_frame, picture_);
         Changed_To_Rgba(left, top, right, bottom);
     }
     presented_ = true;
+    presented_page_blinks_cursor_ = page_blinks_cursor;
     presented_frame_ = frame;
     presented_generation_ = machine.Screen_Generation();
     presented_cursor_phase_ = cursor_phase;
     presented_text_phase_ = text_phase;
     if (right >= 0)
         pc_present(rgba_.data(), picture_.width, picture_.height, left, top, right - left + 1, bottom - top + 1);
+    Send_Cursor(machine, page_blinks_cursor);
     if (pc_wants_state()) {
         const std::vector<std::uint8_t> state = Save_Vga_State(machine.Display(), frame);
         pc_state(state.data(), int(state.size()));
     }
+}
+
+void BrowserFrontEnd::Send_Cursor(const Machine& machine, bool page_blinks_cursor) {
+    CursorOverlay cursor;
+    if (page_blinks_cursor) {
+        // The cursor's lines across its cell, in the cell's foreground, as
+        // the frame function draws them.
+        const TextFrame text = Draw_Text_Frame(machine.Display());
+        const FrameCursor& c = text.cursor;
+        if (c.visible && c.column >= 0 && c.column < TextFrame::Columns && c.row >= 0 && c.row < TextFrame::Rows &&
+            c.start_line <= c.end_line && c.start_line < text.cell_height) {
+            const int cell_width = picture_.width / TextFrame::Columns;
+            const Rgb fg = text.At(c.column, c.row).fg;
+            cursor.x = c.column * cell_width;
+            cursor.y = c.row * text.cell_height + c.start_line;
+            cursor.w = cell_width;
+            cursor.h = std::min(c.end_line, text.cell_height - 1) - c.start_line + 1;
+            cursor.rgb = fg.r << 16 | fg.g << 8 | fg.b;
+        }
+    }
+    if (cursor == cursor_sent_) return;
+    cursor_sent_ = cursor;
+    pc_cursor(cursor.x, cursor.y, cursor.w, cursor.h, cursor.rgb, start_ms_, int(CursorPhaseFrames), int(DisplayHz));
 }
 
 void BrowserFrontEnd::Copy_To_Rgba(int left, int top, int right, int bottom) {

@@ -9,7 +9,10 @@
 // delay, or a key poll with nothing typed) the run is suspended and the
 // browser gets control back: the canvas shows, events are handled, and a
 // waiting program costs the page nothing until a key, a mouse event or the
-// next blink phase wakes it.
+// next blink phase wakes it.  While the cursor's blink is all that changes
+// on the screen, the page blinks it itself over the canvas (in the
+// cursor's rectangle and colour, on the display's clock), and the program
+// sleeps through it.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,6 +60,12 @@ private:
     std::uint64_t Wake_Us(const Machine& machine, std::uint64_t limit_us);
     // Which blink phases the screen depends on, worked out once a screen.
     const BlinkDependence& Dependence(const Machine& machine);
+    // Whether the page blinks the cursor over the canvas for a screen of
+    // these blink phases.
+    bool Page_Blinks_Cursor(const BlinkDependence& depends) const;
+    // Tells the page the cursor to blink (none unless Page_Blinks_Cursor),
+    // when it differs from the one it has.
+    void Send_Cursor(const Machine& machine, bool page_blinks_cursor);
     // Hands files the program saved or changed to the page.
     void Offer_Saved_Files();
 
@@ -69,6 +78,15 @@ private:
     std::uint64_t dependence_generation_ = 0;
     BlinkDependence dependence_;
     bool presented_cursor_phase_ = false, presented_text_phase_ = false;
+    // The page can blink the cursor (and the run has not ended); the canvas
+    // shown was drawn for it.
+    bool blinks_cursor_ = false, presented_page_blinks_cursor_ = false;
+    // The cursor the page blinks, in the picture's pixels (w 0: none).
+    struct CursorOverlay {
+        int x = 0, y = 0, w = 0, h = 0, rgb = 0;
+        friend bool operator==(const CursorOverlay&, const CursorOverlay&) = default;
+    };
+    CursorOverlay cursor_sent_;
     BrowserKeyboard keyboard_;
     // What the program's folder held when last looked at: name to contents.
     std::map<std::string, std::string> files_;

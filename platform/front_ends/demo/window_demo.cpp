@@ -13,6 +13,8 @@
 // Its own options (besides the window's --square-pixels, --full-screen):
 //   --beep-and-end   plays the tone once, prints how long it was held and
 //                    ends (status 0), for a display without input
+//   --rest-beep-and-end  the same after two and a half silent seconds, in
+//                    which the speaker's sound device rests
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -119,9 +121,10 @@ void Draw() {
 
 int Field_X = 15;
 
-void Demo(bool beep_and_end) {
+void Demo(bool beep_and_end, bool rest_first) {
     Draw();
     if (beep_and_end) {
+        if (rest_first) platform::Delay(2500);
         // How long the tone was held by the program's clock, for comparing
         // with the samples the sound device got.
         Machine& m = platform::The_Machine();
@@ -155,10 +158,12 @@ void Demo(bool beep_and_end) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> window_args;
-    bool beep_and_end = false;
+    bool beep_and_end = false, rest_first = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--beep-and-end") == 0)
             beep_and_end = true;
+        else if (std::strcmp(argv[i], "--rest-beep-and-end") == 0)
+            beep_and_end = rest_first = true;
         else
             window_args.push_back(argv[i]);
     }
@@ -168,5 +173,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_demo: %s\n", error.c_str());
         return 2;
     }
-    return platform::window::Run_In_Window([beep_and_end] { Demo(beep_and_end); }, *options, "window demo");
+    return platform::window::Run_In_Window([beep_and_end, rest_first] { Demo(beep_and_end, rest_first); }, *options,
+                                           "window demo");
 }

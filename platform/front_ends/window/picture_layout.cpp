@@ -72,6 +72,7 @@ AxisMap Map_Axis(int dots, int length) {
         map.second[std::size_t(x)] = std::uint16_t(second);
         map.weight[std::size_t(x)] = first == second ? 0 : std::uint16_t(std::lround(f * 256));
     }
+    map.sharp = std::all_of(map.weight.begin(), map.weight.end(), [](std::uint16_t w) { return w == 0; });
     return map;
 }
 
@@ -121,6 +122,11 @@ void Scale_Row(const std::uint8_t* row, int dots, const AxisMap& xs, int x, int 
     for (int i = 0; i < dots; ++i) packed[std::size_t(i)] = Dot(row + std::size_t(i) * 3);
     const std::uint16_t* first = xs.first.data() + x;
     const std::uint16_t* second = xs.second.data() + x;
+    if (xs.sharp) {
+        // A whole multiple: each pixel is one dot.
+        for (int i = 0; i < count; ++i) out[i] = packed[first[i]];
+        return;
+    }
     const std::uint16_t* weight = xs.weight.data() + x;
     for (int i = 0; i < count; ++i) out[i] = Mix(packed[first[i]], packed[second[i]], weight[i]);
 }

@@ -44,6 +44,7 @@ struct AxisMap {
     int dots = 0, length = 0;
     std::vector<std::uint16_t> first, second;  // the two dots of each pixel
     std::vector<std::uint16_t> weight;         // of the second, 0..256
+    bool sharp = false;                        // every weight 0: each pixel one dot
 };
 AxisMap Map_Axis(int dots, int length);
 

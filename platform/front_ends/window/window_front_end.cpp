@@ -108,6 +108,11 @@ void WindowFrontEnd::Close() {
                          static_cast<unsigned long long>(first_frame_us_));
             std::fprintf(f, "%llu frames from the last key to the end\n",
                          static_cast<unsigned long long>(frames_after_last_key_));
+            std::fprintf(
+                f,
+                "the speaker opened %llu times, the longest from a tone that opened it to its first buffer %llu us\n",
+                static_cast<unsigned long long>(audio_.Opens()),
+                static_cast<unsigned long long>(audio_.Longest_Reopen_Us()));
             std::fclose(f);
         }
     }
@@ -217,6 +222,7 @@ void WindowFrontEnd::Present(Machine& machine, std::uint64_t now_us) {
     repaint_.Shown(machine.Screen_Generation(), now_us, dependence_);
     shown_at_us_ = now_us;
     if (frames_presented_++ == 0) first_frame_us_ = now_us;
+    present_cost_us_ = Now_Us() - now_us;
 }
 
 void WindowFrontEnd::Draw(const Box& changed, bool everything) {
@@ -480,7 +486,12 @@ void WindowFrontEnd::Check_Closed() {
 // ----- the machine's calls -----
 
 void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool until_input) {
-    for (;;) {
+    // A frame due on entry is shown at once; one that comes due during a
+    // delay is shown only if showing it ends before the delay does (as
+    // long as the last one took), else at the start of the next wait: the
+    // program's pace (a fade's steps) is kept.
+    auto fits = [&](std::uint64_t at) { return until_input || at + present_cost_us_ <= deadline_us; };
+    for (bool first = true;; first = false) {
         SDL_Event e;
         bool input = false;
         while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
@@ -489,34 +500,65 @@ void WindowFrontEnd::Run_Until(Machine& machine, std::uint64_t deadline_us, bool
         bool waiting_frame = false;
         if (Needs_Frame(machine, now)) {
             if (Frame_Allowed(now)) {
-                Present(machine, now);
-                now = Now_Us();
+                if (first || fits(now)) {
+                    Present(machine, now);
+                    now = Now_Us();
+                }
             } else {
-                waiting_frame = true;
+                waiting_frame = fits(shown_at_us_ + FrameUs);
             }
         }
         if ((input && until_input) || now >= deadline_us) return;
-        std::uint64_t wake = std::min(deadline_us, Next_Change_Us(now));
-        if (waiting_frame) wake = std::min(wake, shown_at_us_ + FrameUs);
-        // The event wait counts whole milliseconds; the rest of a wait is
-        // slept exactly, so that a delay ends on time.
-        const std::uint64_t ms = std::min<std::uint64_t>((wake - now) / 1000, 1000000);
-        if (ms < 3) {
-            std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
-            continue;
+        // The speaker's device rests after a silence, while the program
+        // waits long enough not to feel the closing.
+        if (until_input || deadline_us - now >= SpeakerRestSlackUs) audio_.Rest_If_Due(now);
+        // A blink, the speaker's rest or the end of a wait for input may
+        // come a little late (the picture of a blink phase is the same for
+        // all its frames); a delay's end and a frame's time come exactly.
+        std::uint64_t wake = Next_Change_Us(now);
+        if (const std::uint64_t rest = audio_.Rest_Due_Us(); rest > now) wake = std::min(wake, rest);
+        bool exact = false;
+        if (deadline_us <= wake) {
+            wake = deadline_us;
+            exact = !until_input;
         }
-        if (SDL_WaitEventTimeout(&e, int(ms) - 1)) {
+        if (waiting_frame && shown_at_us_ + FrameUs <= wake) {
+            wake = shown_at_us_ + FrameUs;
+            exact = true;
+        }
+        int timeout_ms;
+        if (exact) {
+            // The event wait counts whole milliseconds; the rest of the
+            // wait is slept exactly, so that a delay ends on time.
+            const std::uint64_t ms = std::min<std::uint64_t>((wake - now) / 1000, 1000000);
+            if (ms < 3) {
+                std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
+                continue;
+            }
+            timeout_ms = int(ms) - 1;
+        } else {
+            timeout_ms = int(std::min<std::uint64_t>((wake - now + 999) / 1000, 1000000));
+        }
+        if (SDL_WaitEventTimeout(&e, timeout_ms)) {
             input = Handle_Event(&machine, e);
             while (SDL_PollEvent(&e)) input |= Handle_Event(&machine, e);
             Check_Closed();
             now = Now_Us();
-            if (Needs_Frame(machine, now) && Frame_Allowed(now)) Present(machine, now);
+            if (Needs_Frame(machine, now) && Frame_Allowed(now) && fits(now)) Present(machine, now);
             if (input && until_input) return;
         }
     }
 }
 
-void WindowFrontEnd::Delay(Machine& machine, std::uint64_t us) { Run_Until(machine, Now_Us() + us, false); }
+void WindowFrontEnd::Delay(Machine& machine, std::uint64_t us) {
+    std::uint64_t start = Now_Us();
+    // A delay right after a palette write that was shown counts from the
+    // write: on a PC the write shows without taking the program's time, and
+    // a fade keeps its pace however long the window took to draw it.
+    if (palette_shown_us_ != ~0ull && start - palette_shown_us_ < PaletteFollowUs) start = palette_written_us_;
+    palette_shown_us_ = ~0ull;
+    Run_Until(machine, start + us, false);
+}
 
 void WindowFrontEnd::Idle(Machine& machine) { Run_Until(machine, Now_Us() + IdleLimitUs, true); }
 
@@ -534,7 +576,11 @@ void WindowFrontEnd::Palette_Written(Machine& machine) {
     // A fade step: shown as soon as a frame is due, even if the program
     // waits for the retrace instead of calling Delay.
     const std::uint64_t now = Now_Us();
-    if (open_ && Frame_Allowed(now)) Present(machine, now);
+    if (open_ && Frame_Allowed(now)) {
+        Present(machine, now);
+        palette_written_us_ = now;
+        palette_shown_us_ = Now_Us();
+    }
 }
 
 void WindowFrontEnd::Tone(unsigned hz) { audio_.Set_Tone(Now_Us(), hz); }
@@ -554,7 +600,9 @@ void WindowFrontEnd::Program_Ended(Machine& machine, int) {
     while (!end_dismissed_) {
         SDL_Event e;
         std::uint64_t now = Now_Us();
-        const std::uint64_t wake = Next_Change_Us(now);
+        audio_.Rest_If_Due(now);
+        std::uint64_t wake = Next_Change_Us(now);
+        if (const std::uint64_t rest = audio_.Rest_Due_Us(); rest > now) wake = std::min(wake, rest);
         const int ms = wake == ~0ull ? -1 : std::max(1, int((wake - now + 999) / 1000));
         bool got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
         if (got) {

@@ -63,6 +63,11 @@ public:
     static constexpr std::uint64_t IdleLimitUs = 1000000;
     // How often Pump looks at the event queue at most.
     static constexpr std::uint64_t PumpEveryUs = 2000;
+    // The speaker's device rests (closes, which may take a few tens of
+    // milliseconds) only in a wait at least this long.
+    static constexpr std::uint64_t SpeakerRestSlackUs = 50000;
+    // A delay begun this soon after a palette write was shown follows it.
+    static constexpr std::uint64_t PaletteFollowUs = 1000;
 
     // Figures for the benchmark.
     std::uint64_t Frames_Presented() const { return frames_presented_; }
@@ -128,6 +133,9 @@ private:
     Box cursor_cell_;  // the cursor's cell, in dots
     std::uint64_t last_pump_us_ = 0;
     std::uint64_t shown_at_us_ = 0;
+    std::uint64_t present_cost_us_ = 0;  // how long the last frame took to show
+    // The last palette write shown at once, and when showing it was done.
+    std::uint64_t palette_written_us_ = 0, palette_shown_us_ = ~0ull;
     std::uint64_t frames_presented_ = 0;
     std::uint64_t first_frame_us_ = 0;
     std::uint64_t pixels_drawn_ = 0;

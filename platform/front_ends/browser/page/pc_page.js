@@ -19,6 +19,61 @@ frame.width = FrameWidth;
 frame.height = FrameHeight;
 const frameContext = frame.getContext('2d', { alpha: false, willReadFrequently: true });
 
+// ----- the cursor's blink, over the canvas -----
+
+// While the cursor's blink is all that changes on the screen, the module
+// leaves the cursor out of the canvas and the page blinks it over it: a
+// canvas of one pixel stretched over the cursor's lines, which a worker
+// (pc_cursor.js) fills and clears on the display's blink clock.  Its
+// frames reach the screen without this thread, so the program and the
+// page sleep through the blink.
+const cursorCanvas = document.getElementById('cursor');
+const cursorBlinker = (() => {
+  if (!cursorCanvas.transferControlToOffscreen || !window.Worker) return null;
+  try {
+    const worker = new Worker(new URL('pc_cursor.js', import.meta.url));
+    const offscreen = cursorCanvas.transferControlToOffscreen();
+    worker.postMessage({ canvas: offscreen }, [offscreen]);
+    worker.onmessage = (event) => { page.cursorHeld = event.data.held; };
+    return worker;
+  } catch {
+    return null;
+  }
+})();
+
+// The cursor the module asks for: {x, y, w, h} of the frame's pixels, its
+// colour (0xRRGGBB), and its blink: shown in the first phaseFrames of
+// every 2 * phaseFrames display frames (hz a second) from originMs
+// (performance.now()); or null.
+function showCursor(cursor) {
+  page.cursor = cursor;
+  placeCursor();
+  if (!cursorBlinker) return;
+  cursorBlinker.postMessage({
+    cursor: cursor && {
+      rgb: cursor.rgb, originMs: performance.timeOrigin + cursor.originMs,
+      halfMs: cursor.phaseFrames * 1000 / cursor.hz,
+    },
+    hold: page.cursorHold,
+  });
+}
+
+function placeCursor() {
+  const cursor = page.cursor;
+  cursorCanvas.hidden = !cursor;
+  if (!cursor) return;
+  const box = screen.getBoundingClientRect(), room = document.getElementById('monitor').getBoundingClientRect();
+  const scaleX = box.width / frame.width, scaleY = box.height / frame.height;
+  const style = cursorCanvas.style;
+  style.left = `${box.left - room.left + cursor.x * scaleX}px`;
+  style.top = `${box.top - room.top + cursor.y * scaleY}px`;
+  style.width = `${cursor.w * scaleX}px`;
+  style.height = `${cursor.h * scaleY}px`;
+}
+
+// Whether the cursor shows in display frame Number.
+function cursorShownIn(cursor, number) { return Math.floor(number / cursor.phaseFrames) % 2 === 0; }
+
 const statusLine = document.getElementById('status');
 const ended = document.getElementById('ended');
 const endedText = document.getElementById('ended-text');
@@ -50,6 +105,8 @@ const speaker = {
     this.oscillator.connect(this.gain);
     this.oscillator.start();
     this.tone(this.hz);
+    // Made on a key or a click, which let it start; silent, it rests at once.
+    if (this.hz === 0) this.context.suspend();
   },
   tone(hz) {
     this.hz = hz;
@@ -112,9 +169,27 @@ class Pc {
     page.framesShown++;
   }
   wantsState() { return !this.left && typeof page.onState === 'function'; }
+  // The state a frame was drawn from, for whoever watches (a test), with
+  // the frame as the screen shows it: the canvas, and the cursor blinking
+  // over it as it shows in that frame.
   state(bytes) {
-    page.onState(bytes, frameContext.getImageData(0, 0, frame.width, frame.height).data);
+    const pixels = frameContext.getImageData(0, 0, frame.width, frame.height).data;
+    const cursor = page.cursor;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, 8);
+    if (cursor && cursorShownIn(cursor, view.getUint32(0, true) + view.getUint32(4, true) * 2 ** 32)) {
+      for (let y = cursor.y; y < cursor.y + cursor.h; y++) {
+        for (let x = cursor.x; x < cursor.x + cursor.w; x++) {
+          const at = (y * frame.width + x) * 4;
+          pixels[at] = cursor.rgb >> 16;
+          pixels[at + 1] = (cursor.rgb >> 8) & 0xFF;
+          pixels[at + 2] = cursor.rgb & 0xFF;
+        }
+      }
+    }
+    page.onState(bytes, pixels);
   }
+  canBlinkCursor() { return cursorBlinker !== null && !page.cursorOnCanvas; }
+  cursor(cursor) { if (!this.left) showCursor(cursor); }
   takeEvent() { return this.left ? null : (this.events.shift() || null); }
   waitForEvent(ms) {
     // A run that was left wakes at once, to end.
@@ -172,6 +247,20 @@ const page = {
   frame,
   speaker,
   framePixels() { return frameContext.getImageData(0, 0, frame.width, frame.height).data; },
+  // The cursor blinking over the canvas (see showCursor), or null.
+  cursor: null,
+  // Set before a run starts: the canvas shows the cursor's blink itself,
+  // drawn again at each phase (a benchmark compares the two).
+  cursorOnCanvas: false,
+  // Keeps the cursor over the canvas in one phase ('shown', 'hidden'; null:
+  // blinking), for a test that looks at it; cursorHeld says it once drawn.
+  cursorHold: null,
+  cursorHeld: null,
+  holdCursor(phase) {
+    this.cursorHold = phase;
+    this.cursorHeld = null;
+    showCursor(this.cursor);
+  },
 
   // What the page asks before it drops a run holding typed answers; tests
   // replace it.
@@ -189,6 +278,7 @@ const page = {
       if (this.pc.wake) this.pc.wake();
     }
     speaker.tone(0);
+    showCursor(null);
     const pc = new Pc(program);
     this.pc = pc;
     this.exitStatus = null;
@@ -251,6 +341,7 @@ function layout() {
   screen.style.imageRendering = exact ? 'pixelated' : 'auto';
   page.shown = { width: shownWidth, height: shownHeight, canvasWidth: screen.width, canvasHeight: screen.height };
   showFrame();
+  placeCursor();
 }
 
 // The frame (or a rectangle of it) onto the screen canvas, whose size is a

@@ -8,7 +8,8 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
-const { PageSession, hostFrame, region, differingPixels, CellsAt } = require('../../../../test_support/page_session.cjs');
+const { PageSession, hostFrame, region, differingPixels, decodePng, CellsAt } =
+  require('../../../../test_support/page_session.cjs');
 
 const pageDir = process.env.PAGE_DIR;
 const frameTool = process.env.VGA_STATE_FRAME;
@@ -93,6 +94,9 @@ test('apply: intro, coder form saved as a download, Alt-X ends with status 0', a
   await page.evaluate(() => { window.pcWatch.tones = []; });
   await page.keyboard.press('F1');
   await page.waitForFunction(() => window.pcWatch.tones.length >= 2 && window.pcWatch.tones.at(-1) === 0);
+  // (Woken by the tone from its rest, which began as it was made at the
+  // first key.)
+  await page.waitForFunction(() => window.pcPage.speaker.context.state === 'running');
   const speaker = await page.evaluate(() => ({
     tones: window.pcWatch.tones, state: window.pcPage.speaker.context.state,
     type: window.pcPage.speaker.oscillator.type,
@@ -255,21 +259,6 @@ test('typed answers: the page asks before leaving or starting another program; t
   assert.equal(await leaving(), false);
   await page.keyboard.type('Zor');
   await page.waitForFunction(() => window.pcPage.pc.unsavedInput === true);
-  // Waiting in the form, the cursor blinks: each picture sent is its one
-  // cell, 9 x 16 dots.
-  await session.waitForText('Zor');
-  await page.evaluate(() => {
-    window.sent = [];
-    const pc = window.pcPage.pc, present = pc.present.bind(pc);
-    pc.present = (rgba, width, height, x, y, w, h) => {
-      window.sent.push([x, y, w, h]);
-      present(rgba, width, height, x, y, w, h);
-    };
-  });
-  await page.waitForFunction(() => window.sent.length >= 5);
-  const cursor = (await page.evaluate(() => window.sent)).slice(1);
-  for (const rect of cursor) assert.deepEqual(rect, cursor[0]);
-  assert.deepEqual(cursor[0].slice(2), [9, 16]);
   assert.equal(await leaving(), true, 'the browser is asked to question leaving');
   // And a real reload: the browser asks; staying keeps the run and what
   // was typed.
@@ -317,6 +306,126 @@ test('typed answers: the page asks before leaving or starting another program; t
   await page.waitForFunction(() => window.pcPage.pc.program === 'history');
   assert.deepEqual(session.errors, []);
 });
+
+// The state with its frame number made Frame.
+function inFrame(state, frame) {
+  const copy = Buffer.from(state);
+  copy.writeBigUInt64LE(BigInt(frame), 0);
+  return copy;
+}
+
+// The rectangle of the frame (x, y, w, h) whose pixels differ between two
+// RGB pictures, and the colours the first has there.
+function differingBox(a, b) {
+  let left = 720, right = -1, top = 400, bottom = -1;
+  const colours = new Set();
+  for (let i = 0; i < 720 * 400; i++) {
+    if (a[3 * i] === b[3 * i] && a[3 * i + 1] === b[3 * i + 1] && a[3 * i + 2] === b[3 * i + 2]) continue;
+    const x = i % 720, y = Math.floor(i / 720);
+    left = Math.min(left, x);
+    right = Math.max(right, x);
+    top = Math.min(top, y);
+    bottom = Math.max(bottom, y);
+    colours.add(a[3 * i] << 16 | a[3 * i + 1] << 8 | a[3 * i + 2]);
+  }
+  return { box: { x: left, y: top, w: right - left + 1, h: bottom - top + 1 }, colours: [...colours] };
+}
+
+test('waiting in a form, the cursor blinks over the canvas as the frame draws it, in both shapes; the program sleeps',
+  async () => {
+    const { page } = session;
+    await page.click('button[data-program="apply"]');
+    await waitForMenu(page, 'COURiER', 20000);
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    await session.waitForText('Handle');
+    await page.keyboard.type('Zor');
+    await session.waitForText('Zor');
+    const shapes = [];
+    for (const insert of [false, true]) {
+      if (insert) {
+        const before = JSON.stringify(await page.evaluate(() => window.pcPage.cursor));
+        await page.keyboard.press('Insert');
+        await page.waitForFunction((b) => JSON.stringify(window.pcPage.cursor) !== b, before);
+      }
+      const cursor = await (await page.waitForFunction(() => window.pcPage.cursor)).jsonValue();
+      shapes.push(cursor.h);
+      // What the frame function draws for this screen in a frame of each
+      // phase differs in the cursor's lines alone: the page blinks exactly
+      // those, in that colour, on the display's clock.
+      const { state } = await session.frame('last');
+      const shown = hostFrame(frameTool, inFrame(state, 0)).rgb, hidden = hostFrame(frameTool, inFrame(state, 8)).rgb;
+      const drawn = differingBox(shown, hidden);
+      assert.deepEqual(drawn.box, { x: cursor.x, y: cursor.y, w: cursor.w, h: cursor.h }, `insert ${insert}`);
+      assert.deepEqual(drawn.colours, [cursor.rgb]);
+      assert.deepEqual([cursor.phaseFrames, cursor.hz], [8, 70]);
+      // Each frame the watch sees (the canvas, and the cursor over it as in
+      // its frame) is the frame function's.
+      assertFrameMatches(await session.frame('last'), `the form, insert ${insert}`);
+
+      // On the screen: held in its shown phase, the cursor covers its lines
+      // at the picture's scale in its colour; held hidden, the canvas shows
+      // through.  Looked at in a dot of the cursor's lines that the canvas
+      // shows in another colour, amid dots of that colour (so that the
+      // scaling leaves it as it is).
+      const colourAt = (rgb, x, y) => rgb[3 * (y * 720 + x)] << 16 | rgb[3 * (y * 720 + x) + 1] << 8 | rgb[3 * (y * 720 + x) + 2];
+      let spot = null;
+      for (let y = cursor.y; !spot && y < cursor.y + cursor.h; y++) {
+        for (let x = cursor.x; !spot && x < cursor.x + cursor.w; x++) {
+          const around = [-1, 0, 1].flatMap((dy) => [-1, 0, 1].map((dx) => colourAt(hidden, x + dx, y + dy)));
+          if (around.every((c) => c === around[0]) && around[0] !== cursor.rgb) spot = { x, y, colour: around[0] };
+        }
+      }
+      assert.ok(spot, 'a dot to look at');
+      const look = async (phase) => {
+        await page.evaluate((p) => window.pcPage.holdCursor(p), phase);
+        await page.waitForFunction((p) => window.pcPage.cursorHeld === p, phase);
+        const boxes = await page.evaluate(() => {
+          const box = (id) => {
+            const b = document.getElementById(id).getBoundingClientRect();
+            return { x: b.x, y: b.y, width: b.width, height: b.height };
+          };
+          return { screen: box('screen'), cursor: box('cursor') };
+        });
+        // The spot's centre, in the screenshot's pixels.
+        const scaleX = boxes.screen.width / 720, scaleY = boxes.screen.height / 400;
+        const centre = {
+          x: Math.floor(boxes.screen.x + (spot.x + 0.5) * scaleX), y: Math.floor(boxes.screen.y + (spot.y + 0.5) * scaleY),
+        };
+        // A frame drawn after the worker's (two, to be sure it is shown).
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const shot = decodePng(await page.screenshot({ clip: { x: centre.x, y: centre.y, width: 1, height: 1 } }));
+        return { boxes, scaleX, scaleY, pixel: shot.rgba[0] << 16 | shot.rgba[1] << 8 | shot.rgba[2] };
+      };
+      const on = await look('shown');
+      const expected = {
+        x: on.boxes.screen.x + cursor.x * on.scaleX, y: on.boxes.screen.y + cursor.y * on.scaleY,
+        width: cursor.w * on.scaleX, height: cursor.h * on.scaleY,
+      };
+      for (const key of ['x', 'y', 'width', 'height'])
+        // (to the layout's 1/64 of a pixel)
+        assert.ok(Math.abs(on.boxes.cursor[key] - expected[key]) < 0.05, `${key}: ${JSON.stringify(on.boxes)}`);
+      assert.equal(on.pixel.toString(16), cursor.rgb.toString(16), 'the cursor in its colour');
+      const off = await look('hidden');
+      assert.equal(off.pixel.toString(16), spot.colour.toString(16), 'the canvas under the hidden cursor');
+      await page.evaluate(() => window.pcPage.holdCursor(null));
+    }
+    assert.notEqual(shapes[0], shapes[1], 'Insert changes the cursor\'s shape');
+
+    // Meanwhile the program sleeps: no picture is drawn for the blink, and
+    // the run wakes only at the wait's limit (a second).
+    await page.evaluate(() => {
+      window.counted = { pictures: 0, waits: 0 };
+      const pc = window.pcPage.pc, present = pc.present.bind(pc), wait = pc.waitForEvent.bind(pc);
+      pc.present = (...args) => { window.counted.pictures++; present(...args); };
+      pc.waitForEvent = (ms) => { window.counted.waits++; return wait(ms); };
+    });
+    await page.waitForTimeout(1500);
+    const counted = await page.evaluate(() => window.counted);
+    assert.equal(counted.pictures, 0);
+    assert.ok(counted.waits <= 3, `${counted.waits} wakes in 1.5 s`);
+    assert.deepEqual(session.errors, []);
+  });
 
 test('the screen fills its room in its shape, the canvas a whole multiple of the frame', async () => {
   const { page } = session;

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/front_ends/repaint_schedule.h"
@@ -132,8 +135,8 @@ TEST(PictureLayout, EveryPixelIsItsDotsMixedByTheAxisMaps) {
         const Rgb c = p.Pixel(x, y);
         return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
     };
-    for (const Size out : {Size{720, 540}, Size{1067, 800}, Size{533, 400}, Size{1024, 768}, Size{1500, 833},
-                           Size{360, 200}, Size{2160, 1620}}) {
+    for (const Size out : {Size{720, 540}, Size{1067, 800}, Size{1440, 800}, Size{533, 400}, Size{1024, 768},
+                           Size{1500, 833}, Size{360, 200}, Size{2160, 1620}}) {
         SCOPED_TRACE(std::to_string(out.w) + "x" + std::to_string(out.h));
         const AxisMap xs = Map_Axis(720, out.w), ys = Map_Axis(400, out.h);
         auto want = [&](int x, int y) {
@@ -510,49 +513,121 @@ std::vector<std::int16_t> Read_Samples(const std::string& path) {
     return samples;
 }
 
-TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150Ms) {
-    char dir[] = "/tmp/window_audio_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/speaker.raw";
-    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=") + file +
-                                " '" WINDOW_DEMO_PATH "' --beep-and-end 2>/dev/null";
-    std::string output;
-    FILE* demo = popen(command.c_str(), "r");
-    ASSERT_NE(demo, nullptr);
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, demo)) output += buffer;
-    const int status = pclose(demo);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    unsigned long long held_us = 0;
-    ASSERT_EQ(std::sscanf(output.c_str(), "tone held %llu us", &held_us), 1) << output;
-    // The program held the tone for its 150 ms delay; a busy machine can
-    // wake it late, and the sound must then last as long as it was held.
-    EXPECT_GE(held_us, 150000u);
-    const std::vector<std::int16_t> samples = Read_Samples(file);
-    std::remove(file.c_str());
-    rmdir(dir);
-    ASSERT_FALSE(samples.empty());
-    std::size_t first = 0;
-    while (first < samples.size() && samples[first] == 0) ++first;
-    std::size_t last = samples.size();
-    while (last > first && samples[last - 1] == 0) --last;
-    ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
-    // As long as the program held it (150 ms is 7200 samples at 48 kHz),
-    // give or take a millisecond.
-    EXPECT_NEAR(double(last - first), double(held_us) * 48000.0 / 1e6, 48.0);
-    EXPECT_NEAR(double(last - first), 7200.0, 48.0 + (double(held_us) - 150000.0) * 0.048);
-    // Only the two levels of a square wave, a period of 64 samples (750 Hz),
-    // high and low halves alike.
-    std::size_t high = 0, edges = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        ASSERT_TRUE(samples[i] == 6000 || samples[i] == -6000) << i << ": " << samples[i];
-        if (samples[i] > 0) ++high;
-        if (i > first && samples[i] != samples[i - 1]) ++edges;
+// The beep at once, and after a silence long enough for the sound device
+// to rest (closed, its thread stopped): the tone opens it again and still
+// sounds whole.  (SDL's disk driver starts its file afresh at every
+// opening, so the file holds the last opening's samples.)
+TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150MsAlsoAfterTheDeviceRested) {
+    const struct {
+        const char* option;
+        unsigned long long openings;
+    } cases[] = {{"--beep-and-end", 1}, {"--rest-beep-and-end", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        char dir[] = "/tmp/window_audio_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string file = std::string(dir) + "/speaker.raw";
+        const std::string figures = std::string(dir) + "/figures.txt";
+        const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=") +
+                                    file + " WINDOW_BENCH_FIGURES=" + figures + " '" WINDOW_DEMO_PATH "' " + c.option +
+                                    " 2>/dev/null";
+        std::string output;
+        FILE* demo = popen(command.c_str(), "r");
+        ASSERT_NE(demo, nullptr);
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, demo)) output += buffer;
+        const int status = pclose(demo);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        unsigned long long held_us = 0;
+        ASSERT_EQ(std::sscanf(output.c_str(), "tone held %llu us", &held_us), 1) << output;
+        std::ifstream figures_in(figures);
+        const std::string said((std::istreambuf_iterator<char>(figures_in)), std::istreambuf_iterator<char>());
+        const std::size_t at = said.find("the speaker opened ");
+        unsigned long long openings = 0;
+        ASSERT_NE(at, std::string::npos) << said;
+        ASSERT_EQ(std::sscanf(said.c_str() + at, "the speaker opened %llu times", &openings), 1) << said;
+        EXPECT_EQ(openings, c.openings);
+        // The program held the tone for its 150 ms delay; a busy machine
+        // can wake it late, and the sound must then last as long as it was
+        // held.
+        EXPECT_GE(held_us, 150000u);
+        const std::vector<std::int16_t> samples = Read_Samples(file);
+        std::remove(file.c_str());
+        std::remove(figures.c_str());
+        rmdir(dir);
+        ASSERT_FALSE(samples.empty());
+        std::size_t first = 0;
+        while (first < samples.size() && samples[first] == 0) ++first;
+        std::size_t last = samples.size();
+        while (last > first && samples[last - 1] == 0) --last;
+        ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples";
+        // As long as the program held it (150 ms is 7200 samples at 48 kHz),
+        // give or take a millisecond.
+        EXPECT_NEAR(double(last - first), double(held_us) * 48000.0 / 1e6, 48.0);
+        EXPECT_NEAR(double(last - first), 7200.0, 48.0 + (double(held_us) - 150000.0) * 0.048);
+        // Only the two levels of a square wave, a period of 64 samples
+        // (750 Hz), high and low halves alike.
+        std::size_t high = 0, edges = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            ASSERT_TRUE(samples[i] == 6000 || samples[i] == -6000) << i << ": " << samples[i];
+            if (samples[i] > 0) ++high;
+            if (i > first && samples[i] != samples[i - 1]) ++edges;
+        }
+        EXPECT_NEAR(double(high) / double(last - first), 0.5, 0.01);
+        const double hz = double(edges) / 2.0 / (double(last - first) / 48000.0);
+        EXPECT_NEAR(hz, 750.0, 8.0);
     }
-    EXPECT_NEAR(double(high) / double(last - first), 0.5, 0.01);
-    const double hz = double(edges) / 2.0 / (double(last - first) / 48000.0);
-    EXPECT_NEAR(hz, 750.0, 8.0);
+}
+
+// When the device rests and opens again, on the program's clock (here a
+// clock of the test's own): SDL's dummy driver plays the buffers.
+TEST(WindowSpeaker, TheDeviceRestsAfterTwoSilentSecondsAndAToneOpensItAgain) {
+    DummyDisplay drivers;
+    std::atomic<std::uint64_t> now{1000};
+    SpeakerAudio speaker([&] { return now.load(); });
+    ASSERT_TRUE(speaker.Open());
+    ASSERT_TRUE(speaker.Is_Playing());
+    EXPECT_EQ(speaker.Opens(), 1u);
+    // Silent from the opening on.
+    EXPECT_EQ(speaker.Rest_Due_Us(), 1000 + SpeakerAudio::RestAfterUs);
+    EXPECT_FALSE(speaker.Rest_If_Due(1000 + SpeakerAudio::RestAfterUs - 1));
+    EXPECT_TRUE(speaker.Is_Playing());
+    // A tone never rests, however long it lasts; the silence after it
+    // counts from its end.
+    now = 500000;
+    speaker.Set_Tone(now, 440);
+    EXPECT_EQ(speaker.Rest_Due_Us(), ~0ull);
+    EXPECT_FALSE(speaker.Rest_If_Due(1000000000));
+    EXPECT_TRUE(speaker.Is_Playing());
+    now = 650000;
+    speaker.Set_Tone(now, 0);
+    EXPECT_EQ(speaker.Rest_Due_Us(), 650000 + SpeakerAudio::RestAfterUs);
+    // It rests once the sound thread has played both changes (it is asked
+    // again a little later while they wait).
+    now = 650000 + SpeakerAudio::RestAfterUs;
+    bool rested = false;
+    for (int i = 0; i < 1000 && !rested; ++i) {
+        rested = speaker.Rest_If_Due(now);
+        if (!rested) {
+            now += 100000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_TRUE(rested);
+    EXPECT_FALSE(speaker.Is_Playing());
+    EXPECT_TRUE(speaker.Is_Open());
+    EXPECT_EQ(speaker.Rest_Due_Us(), ~0ull);
+    // Silence keeps it resting; a tone opens it.
+    speaker.Set_Tone(now, 0);
+    EXPECT_FALSE(speaker.Is_Playing());
+    speaker.Set_Tone(now, 750);
+    EXPECT_TRUE(speaker.Is_Playing());
+    EXPECT_EQ(speaker.Opens(), 2u);
+    speaker.Close();
+    EXPECT_FALSE(speaker.Is_Open());
+    speaker.Set_Tone(now, 440);  // closed for good: nothing opens
+    EXPECT_FALSE(speaker.Is_Playing());
 }
 
 TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilentlyAndWritesNothing) {
