@@ -5,10 +5,7 @@
 namespace screen {
 
 void Show_Screen_Image(const ScreenImage& image) {
-    platform::Bus& bus = platform::The_Bus();
-    for (std::size_t offset = 0; offset < image.size(); ++offset) {
-        bus.Poke(0xB800, static_cast<std::uint16_t>(offset), image[offset]);
-    }
+    platform::The_Bus().Poke_Block(0xB800, 0, image.data(), image.size());
 }
 
 }  // namespace screen

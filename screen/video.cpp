@@ -81,6 +81,26 @@ void Put_Text(std::uint8_t x, std::uint8_t y, std::uint8_t attr, const ByteStrin
     std::size_t length = std::min<std::size_t>(text.Length(), 80);
     std::copy_n(text.Data(), length, buffer);
     std::int32_t offset = ((std::int32_t(y) - 1) * 80 + (std::int32_t(x) - 1)) * 2;
+    if (!SnowCheck) {
+        // The cells on the screen, stored as one block: the same byte
+        // stores in the same order as a cell after another, where the
+        // target's offsets run on without wrapping.
+        std::size_t first = 0;
+        while (first < length && offset + std::int32_t(2 * first) < 0) ++first;
+        std::size_t end = first;
+        while (end < length && std::uint32_t(offset + std::int32_t(2 * end)) < ScreenBytes) ++end;
+        const std::uint32_t from = std::uint32_t(offset + std::int32_t(2 * first));
+        if (ScreenTarget.offset + from + 2 * (end - first) <= 0x10000) {
+            std::uint8_t cells[160];
+            for (std::size_t i = first; i < end; ++i) {
+                cells[2 * (i - first)] = buffer[i];
+                cells[2 * (i - first) + 1] = attr;
+            }
+            platform::The_Bus().Poke_Block(ScreenTarget.segment, std::uint16_t(ScreenTarget.offset + from), cells,
+                                           2 * (end - first));
+            return;
+        }
+    }
     for (std::size_t i = 0; i < length; ++i, offset += 2)
         if (offset >= 0) Store_Cell(std::uint32_t(offset), std::uint16_t((attr << 8) | buffer[i]));
 }

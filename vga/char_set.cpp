@@ -45,9 +45,7 @@ void Load_Glyph(std::uint8_t code, const std::uint8_t* bitmap16) {
     Write_Register(GraphicsIndexPort, 0x05, 0x00);   // graphics mode: no odd/even
     Write_Register(GraphicsIndexPort, 0x06, 0x00);   // miscellaneous: memory at A000:0000
     const std::uint16_t slot = static_cast<std::uint16_t>(code * FontSlotBytes);
-    for (int row = 0; row < GlyphBytes; ++row) {
-        bus.Poke(FontSegment, static_cast<std::uint16_t>(slot + row), bitmap16[row]);
-    }
+    bus.Poke_Block(FontSegment, slot, bitmap16, GlyphBytes);
     Write_Register(SequencerIndexPort, 0x02, 0x03);  // map mask: planes 0 and 1
     Write_Register(SequencerIndexPort, 0x04, 0x03);  // memory mode: odd/even on
     Write_Register(GraphicsIndexPort, 0x04, 0x00);   // read map select: plane 0

@@ -45,20 +45,13 @@ void Read_Palette(PaletteTable& table) {
     // service (an EGA has no DAC) leaves it as it was, as if the BIOS had
     // been handed the table itself.
     platform::Bus& bus = platform::The_Bus();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        bus.Poke(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
-    }
+    bus.Poke_Block(platform::Bus::TransferSegment, 0, table.data(), table.size());
     Dac_Block_Call(ReadDacBlock);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = bus.Peek(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i));
-    }
+    bus.Peek_Block(platform::Bus::TransferSegment, 0, table.data(), table.size());
 }
 
 void Write_Palette(PaletteTable table) {
-    platform::Bus& bus = platform::The_Bus();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        bus.Poke(platform::Bus::TransferSegment, static_cast<std::uint16_t>(i), table[i]);
-    }
+    platform::The_Bus().Poke_Block(platform::Bus::TransferSegment, 0, table.data(), table.size());
     Dac_Block_Call(SetDacBlock);
 }
 

@@ -114,7 +114,7 @@ void Machine::Set_Cursor_Position(std::uint8_t page, std::uint8_t row, std::uint
     }
 }
 
-void Machine::Scroll_Window(InterruptRegisters& r, bool up) {
+PLATFORM_BUS_PATH void Machine::Scroll_Window(InterruptRegisters& r, bool up) {
     int lines = r.AL();
     int top = r.CH(), left = r.CL(), bottom = std::min<int>(r.DH(), 24), right = std::min<int>(r.DL(), 79);
     if (top > bottom || left > right) return;

@@ -8,6 +8,7 @@
 // speaker, the Ctrl-Break signal.  The machine (machine.h) is the only bus;
 // what its host does with it (typing keys, moving the mouse, drawing the
 // adapter) is not here.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,16 @@
 #include "platform/pc/interrupt_registers.h"
 
 namespace platform {
+
+// The machine's paths that every byte and port a program touches goes
+// through leave out UBSan's check of their object's dynamic type: the bus
+// call that reached them made it, and made again for each member they use
+// it cost more than the store itself.  Every other check stays.
+#if defined(__clang__) || defined(__GNUC__)
+#define PLATFORM_BUS_PATH __attribute__((no_sanitize("vptr")))
+#else
+#define PLATFORM_BUS_PATH
+#endif
 
 // Far pointer helpers.
 constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
@@ -43,6 +54,12 @@ public:
     void Poke_Word(std::uint16_t segment, std::uint16_t offset, std::uint16_t v) {
         Write_Word(Linear(segment, offset), v);
     }
+    // A block move: Count bytes stored from Segment:Offset on (the offset
+    // wrapping within the segment), one Poke after another, or read back
+    // with Peeks.  (The machine may store a block in one go where that
+    // leaves what the Pokes would.)
+    virtual void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count);
+    void Peek_Block(std::uint16_t segment, std::uint16_t offset, std::uint8_t* data, std::size_t count) const;
 
     // ----- the BIOS data area -----
     std::uint8_t Video_Mode() const { return Read_Byte(0x449); }
@@ -51,7 +68,7 @@ public:
     virtual void Port_Out(std::uint16_t port, std::uint8_t value) = 0;
     virtual std::uint8_t Port_In(std::uint16_t port) = 0;
     // Low byte to Port, high byte to Port + 1.
-    void Port_Out_Word(std::uint16_t port, std::uint16_t value) {
+    PLATFORM_BUS_PATH void Port_Out_Word(std::uint16_t port, std::uint16_t value) {
         Port_Out(port, value & 0xFF);
         Port_Out(std::uint16_t(port + 1), value >> 8);
     }

@@ -59,6 +59,7 @@ public:
     // ===== the bus: what the program reaches (bus.h) =====
     std::uint8_t Read_Byte(std::uint32_t linear) const override;
     void Write_Byte(std::uint32_t linear, std::uint8_t value) override;
+    void Poke_Block(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* data, std::size_t count) override;
     void Port_Out(std::uint16_t port, std::uint8_t value) override;
     std::uint8_t Port_In(std::uint16_t port) override;
     void Call_Interrupt(std::uint8_t number, InterruptRegisters& regs) override;
@@ -123,7 +124,7 @@ private:
     void Poll_Input();  // front end pump + move host keys into the BIOS buffer
     std::uint8_t Read_Port(std::uint16_t port);
     std::uint32_t Text_Base() const;
-    void Touch() { ++screen_generation_; }
+    PLATFORM_BUS_PATH void Touch() { ++screen_generation_; }
 
     Host& front_end_;
     MachineConfig config_;

@@ -10,7 +10,7 @@ namespace {
 bool Ega_Register(std::uint16_t port) { return port >= 0x3C0 && port <= 0x3CF; }
 }  // namespace
 
-void Machine::Port_Out(std::uint16_t port, std::uint8_t value) {
+PLATFORM_BUS_PATH void Machine::Port_Out(std::uint16_t port, std::uint8_t value) {
     bool ega_or_vga = config_.adapter == AdapterKind::Vga || config_.adapter == AdapterKind::Ega;
     if (!ega_or_vga && Ega_Register(port)) return;
     if (vga_.Port_Out(port, value)) Touch();

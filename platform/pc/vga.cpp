@@ -49,7 +49,7 @@ void Vga::Load_Nine_Dot_Alternates() {
     }
 }
 
-bool Vga::Window_Offset(std::uint32_t linear, std::uint32_t& offset) const {
+PLATFORM_ALWAYS_INLINE inline std::uint32_t Vga::Window_Offset(std::uint32_t linear) const {
     std::uint32_t base = 0, size = 0;
     switch (gc.Memory_Map()) {
         case 0:
@@ -69,14 +69,13 @@ bool Vga::Window_Offset(std::uint32_t linear, std::uint32_t& offset) const {
             size = 0x08000;
             break;
     }
-    if (linear < base || linear >= base + size) return false;
-    offset = linear - base;
-    return true;
+    if (linear < base || linear >= base + size) return OutsideWindow;
+    return linear - base;
 }
 
-void Vga::Write(std::uint32_t linear, std::uint8_t value) {
-    std::uint32_t offset;
-    if (!Window_Offset(linear, offset)) return;
+PLATFORM_ALWAYS_INLINE inline void Vga::Store(std::uint32_t linear, std::uint8_t value) {
+    const std::uint32_t offset = Window_Offset(linear);
+    if (offset == OutsideWindow) return;
     std::uint8_t mask = seq.Map_Mask();
     std::uint32_t address = offset;
     if (seq.Odd_Even_Writes()) {
@@ -88,9 +87,15 @@ void Vga::Write(std::uint32_t linear, std::uint8_t value) {
         if (mask & (1 << plane)) planes[plane][address] = value;
 }
 
+void Vga::Write(std::uint32_t linear, std::uint8_t value) { Store(linear, value); }
+
+void Vga::Write_Block(std::uint32_t linear, const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Store(linear + std::uint32_t(i), data[i]);
+}
+
 std::uint8_t Vga::Read(std::uint32_t linear) const {
-    std::uint32_t offset;
-    if (!Window_Offset(linear, offset)) return 0xFF;
+    const std::uint32_t offset = Window_Offset(linear);
+    if (offset == OutsideWindow) return 0xFF;
     if (gc.Odd_Even_Reads()) return planes[(gc.reg[4] & 2) | (offset & 1)][(offset & ~1u) & 0xFFFF];
     return planes[gc.Read_Map()][offset & 0xFFFF];
 }

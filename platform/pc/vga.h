@@ -80,6 +80,8 @@ struct Vga {
     // CPU access to the legacy window A0000h..BFFFFh; Linear is the 20-bit
     // address.  Accesses outside the mapped window are ignored (reads give FFh).
     void Write(std::uint32_t linear, std::uint8_t value);
+    // Count bytes from Linear on, each stored as Write stores it.
+    void Write_Block(std::uint32_t linear, const std::uint8_t* data, std::size_t count);
     std::uint8_t Read(std::uint32_t linear) const;
 
     // The ports: the registers as the CPU reaches them, index and data
@@ -103,7 +105,12 @@ struct Vga {
     std::uint8_t Glyph_Row(std::uint8_t code, int row) const { return planes[2][code * 32 + row]; }
 
 private:
-    bool Window_Offset(std::uint32_t linear, std::uint32_t& offset) const;
+    // Linear's offset in the window the graphics controller maps, or
+    // OutsideWindow (returned, not written through a reference: the store
+    // path stays free of locals whose address is taken).
+    static constexpr std::uint32_t OutsideWindow = ~0u;
+    std::uint32_t Window_Offset(std::uint32_t linear) const;
+    void Store(std::uint32_t linear, std::uint8_t value);
 };
 
 // 6-bit DAC value to 8 bits, by bit replication: (c << 2) | (c >> 4).

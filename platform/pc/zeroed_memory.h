@@ -25,6 +25,14 @@
 #define PLATFORM_ZEROED_BY_MMAP 1
 #endif
 
+// For the few small functions every store of the machine goes through:
+// inlined even in the sanitized builds, whose optimiser leaves them calls.
+#if defined(__clang__) || defined(__GNUC__)
+#define PLATFORM_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define PLATFORM_ALWAYS_INLINE
+#endif
+
 namespace platform {
 
 template <class T>
@@ -40,19 +48,25 @@ public:
     }
     ~ZeroedArray() { Release(data_, count_); }
 
-    // Zeros again, as fresh pages from the system rather than written ones.
+    // Zeros again, as fresh pages from the system rather than written ones;
+    // under AddressSanitizer written in place, as a fresh block would cost
+    // its shadow's poisoning and page faults on every use.
     void Clear() {
+#ifdef PLATFORM_ZEROED_UNDER_ASAN
+        std::memset(static_cast<void*>(data_), 0, Bytes(count_));
+#else
         T* fresh = Allocate(count_);
         Release(data_, count_);
         data_ = fresh;
+#endif
     }
 
-    T* get() const { return data_; }
+    PLATFORM_ALWAYS_INLINE T* get() const { return data_; }
     std::size_t size() const { return count_; }
     friend bool operator==(const ZeroedArray& a, const ZeroedArray& b) {
         return a.count_ == b.count_ && std::memcmp(a.data_, b.data_, a.count_ * sizeof(T)) == 0;
     }
-    T& operator[](std::size_t i) const { return data_[i]; }
+    PLATFORM_ALWAYS_INLINE T& operator[](std::size_t i) const { return data_[i]; }
 
 private:
     static std::size_t Bytes(std::size_t count) { return count ? count * sizeof(T) : 1; }

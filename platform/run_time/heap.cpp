@@ -1,7 +1,9 @@
 #include "platform/run_time/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -22,6 +24,9 @@ struct HeapState {
     // Zeros from calloc: the pages a program never uses are never touched.
     std::unique_ptr<std::uint8_t[], Free> arena;
     std::size_t capacity = 0;
+    // How far from the arena's start blocks have reached: what a start-up
+    // of the same capacity clears to zeros again, keeping the arena.
+    std::size_t reached = 0;
     std::map<std::size_t, std::size_t> free_blocks;  // offset -> size
 };
 HeapState heap;
@@ -30,9 +35,15 @@ std::size_t Round_Up(std::size_t size) { return (size + Granule - 1) / Granule *
 }  // namespace
 
 void Heap_Start_Up(std::size_t capacity) {
-    heap.capacity = capacity / Granule * Granule;
-    heap.arena.reset(static_cast<std::uint8_t*>(std::calloc(heap.capacity ? heap.capacity : 1, 1)));
-    if (!heap.arena) throw std::bad_alloc();
+    const std::size_t rounded = capacity / Granule * Granule;
+    if (heap.arena && rounded == heap.capacity) {
+        std::memset(heap.arena.get(), 0, heap.reached);
+    } else {
+        heap.capacity = rounded;
+        heap.arena.reset(static_cast<std::uint8_t*>(std::calloc(heap.capacity ? heap.capacity : 1, 1)));
+        if (!heap.arena) throw std::bad_alloc();
+    }
+    heap.reached = 0;
     heap.free_blocks.clear();
     if (heap.capacity) heap.free_blocks[0] = heap.capacity;
 }
@@ -45,6 +56,7 @@ void* Get_Mem(std::size_t size) {
         std::size_t offset = it->first, left = it->second - need;
         heap.free_blocks.erase(it);
         if (left) heap.free_blocks[offset + need] = left;
+        heap.reached = std::max(heap.reached, offset + need);
         return heap.arena.get() + offset;
     }
     Run_Time_Error(203, CodeLocation::HeapAllocate);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/front_ends/headless/headless_front_end.h"
 #include "platform/run_time/console.h"
 #include "screen/tests/store_watch.h"
@@ -65,6 +68,51 @@ TEST(PutText, CellsBeyondTheScreenAreNotWritten) {
         EXPECT_EQ(m.Peek_Word(0xB800, 4000), 0x1234);
         EXPECT_EQ(m.Peek(0xB800, 3998), '5');
     });
+}
+
+// Without the CGA's retrace waits a text goes out as one block: the same
+// byte stores, in the same order, as the cell-by-cell stores made with
+// them, wherever the text and the target lie.
+TEST(PutText, StoresTheSameBytesInOrderWithOrWithoutTheRetraceWaits) {
+    struct Case {
+        const char* what;
+        int x, y;
+        std::size_t length;
+        FarAddress target;
+        std::size_t bytes_stored;
+    };
+    const Case cases[] = {
+        {"a row", 1, 1, 80, {0xB800, 0}, 160},
+        {"cut at the screen's end", 75, 25, 10, {0xB800, 0}, 12},
+        {"begun before the screen", 0, 1, 5, {0xB800, 0}, 8},
+        {"wholly before it", 1, 0, 40, {0xB800, 0}, 0},
+        {"nothing", 5, 5, 0, {0xB800, 0}, 0},
+        {"into a buffer", 10, 3, 30, {0x9000, 0x0100}, 60},
+        {"across the target's segment end", 1, 1, 20, {0x9000, 0xFFF1}, 40},
+    };
+    for (const Case& c : cases) {
+        auto stores_with = [&](bool snow) {
+            std::vector<std::pair<std::uint32_t, std::uint8_t>> stores;
+            HeadlessFrontEnd fe;
+            fe.Run([&] {
+                Video_Start_Up();
+                ScreenTarget = c.target;
+                SnowCheck = snow;
+                platform::The_Machine().on_memory_write = [&](std::uint32_t linear, std::uint8_t value) {
+                    stores.push_back({linear, value});
+                };
+                std::string text;
+                for (std::size_t i = 0; i < c.length; ++i) text += char('A' + i % 26);
+                Put_Text(std::uint8_t(c.x), std::uint8_t(c.y), 0x1E, ByteString(text));
+                platform::The_Machine().on_memory_write = nullptr;
+                SnowCheck = false;
+            });
+            return stores;
+        };
+        const auto cell_by_cell = stores_with(true), as_block = stores_with(false);
+        EXPECT_EQ(as_block, cell_by_cell) << c.what;
+        EXPECT_EQ(cell_by_cell.size(), c.bytes_stored) << c.what;
+    }
 }
 
 TEST(PutText, DoesNotMoveTheCursor) {

@@ -25,7 +25,12 @@
 //   as a click every 200 ms until the time limit).
 //
 // One front end and one machine serve every input: the machine is reset
-// for each run, not made anew, and the front end keeps no timeline.
+// for each run, not made anew, and the front end keeps no timeline.  Each
+// event is one call on the virtual clock (the look at the fields, then the
+// event); what the events were is written out only for a fault or with
+// APPLY_FUZZ_SHOW, and the folder is mended only after a run that planted
+// a fault.  The checks carry no coverage hooks: the fuzzer is led by the
+// program's branches, not its own.
 //
 // With APPLY_FUZZ_SHOW set, each input's events, its end and the files it
 // saved are written to stderr.
@@ -42,6 +47,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -66,15 +72,21 @@
 #include "platform/run_time/text_file.h"
 #include "shell/apply.h"
 
+// The checks and the harness get no coverage feedback: their branches
+// are the fuzzer's, not the program's.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 namespace {
 
 namespace fs = std::filesystem;
 using platform::ByteString;
 
-std::string g_what;  // the run's events, shown with a fault
+// What the run's events say, written out only when shown (with a fault,
+// or with APPLY_FUZZ_SHOW).
+std::string Describe_Events();
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "apply fault: %s\nevents: %s\n", what.c_str(), g_what.c_str());
+[[noreturn]] NO_COVERAGE void Fail(const std::string& what) {
+    std::fprintf(stderr, "apply fault: %s\nevents: %s\n", what.c_str(), Describe_Events().c_str());
     std::abort();
 }
 
@@ -86,29 +98,50 @@ const char* const kNamedKeys[] = {
     "c",        "h",       "y",         "Y",         "n",  "x",     "1",     "Space",
 };
 
-void Check_Fields(std::uint64_t now_us) {
+// The input positions of each field's picture, counted again only when
+// the picture is not the one counted last.
+struct CountedPicture {
+    ByteString picture;
+    std::uint8_t count = 0;
+    bool counted = false;
+};
+CountedPicture g_counted[256];
+
+NO_COVERAGE std::uint8_t Input_Positions(std::uint8_t id, const ByteString& picture) {
+    CountedPicture& c = g_counted[id];
+    if (!c.counted || c.picture != picture) {
+        c.picture = picture;
+        c.count = fields::Count_Input_Positions(picture);
+        c.counted = true;
+    }
+    return c.count;
+}
+
+NO_COVERAGE void Check_Fields(std::uint64_t now_us) {
     if (!fields::EngineReady || fields::Table == nullptr) return;
     for (std::uint8_t id = 1; id <= fields::Table->Count; ++id) {
         const fields::FieldRecord* f = fields::Field_At(id);
         if (f == nullptr) Fail("field " + std::to_string(id) + " of the table has no record");
         if (f->Kind != 1) continue;
-        const std::string at = " (field " + std::to_string(id) + " at " + std::to_string(now_us / 1000) + " ms)";
+        const auto at = [&] {
+            return " (field " + std::to_string(id) + " at " + std::to_string(now_us / 1000) + " ms)";
+        };
         const std::size_t length = f->EditText.Length();
-        if (f->InputLength > fields::MaxFieldText) Fail("more than 80 input positions" + at);
-        if (f->InputLength != fields::Count_Input_Positions(f->Picture)) Fail("input positions miscounted" + at);
-        if (length > f->InputLength) Fail("text longer than the field" + at);
+        if (f->InputLength > fields::MaxFieldText) Fail("more than 80 input positions" + at());
+        if (f->InputLength != Input_Positions(id, f->Picture)) Fail("input positions miscounted" + at());
+        if (length > f->InputLength) Fail("text longer than the field" + at());
         const std::size_t highest = std::min<std::size_t>(length + 1, f->InputLength);
         if (f->EditPos < 1 || f->EditPos > std::max<std::size_t>(highest, 1)) {
-            Fail("edit position " + std::to_string(f->EditPos) + " outside 1.." + std::to_string(highest) + at);
+            Fail("edit position " + std::to_string(f->EditPos) + " outside 1.." + std::to_string(highest) + at());
         }
         if (f->InputLength > 0 && f->CursorColumn != fields::Input_Column(*f, f->EditPos)) {
             Fail("cursor column " + std::to_string(f->CursorColumn) + " is not that of input position " +
-                 std::to_string(f->EditPos) + at);
+                 std::to_string(f->EditPos) + at());
         }
     }
 }
 
-const forms::FormDefinition* Form_With_Suffix(const std::string& name) {
+NO_COVERAGE const forms::FormDefinition* Form_With_Suffix(const std::string& name) {
     for (auto id : {forms::FormId::Coder, forms::FormId::Courier, forms::FormId::Member, forms::FormId::Distro,
                     forms::FormId::Hq}) {
         const forms::FormDefinition& form = forms::Form_Definition(id);
@@ -122,7 +155,7 @@ const forms::FormDefinition* Form_With_Suffix(const std::string& name) {
 
 // The name's prefix, back in code page 437: at most the form's prefix
 // length, none of the characters a DOS file name cannot hold.
-void Check_Name(const std::string& name, const forms::FormDefinition& form) {
+NO_COVERAGE void Check_Name(const std::string& name, const forms::FormDefinition& form) {
     const std::string host = name.substr(0, name.size() - form.Suffix.size());
     std::size_t characters = 0;
     for (std::size_t i = 0; i < host.size(); ++characters) {
@@ -141,7 +174,7 @@ void Check_Name(const std::string& name, const forms::FormDefinition& form) {
 // What a saving fault put in the folder (further down).
 bool Is_Planted(const fs::path& path);
 
-void Check_Files(const fs::path& folder) {
+NO_COVERAGE void Check_Files(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (Is_Planted(entry.path())) continue;
@@ -213,23 +246,32 @@ struct Planted {
     std::string what;  // "fifo", "link:<target>", or a file's contents
 };
 
+// The size of the folder's small disk.
+constexpr const char* kDiskSize = "size=4m";
+
 struct SaveFaults {
     bool small_disk = false;  // the folder is a small disk (tmpfs) of its own
+    bool faulted = false;     // a fault event ran since the last Clear
     std::vector<Planted> planted;
 
     // The folder writable and the disk with room again; what was planted
     // stays.
-    void Mend() {
-        if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, nullptr);
+    NO_COVERAGE void Mend() {
+        if (small_disk) ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, kDiskSize);
         ::chmod(g_folder.c_str(), 0700);
         std::error_code ignored;
         fs::remove(g_folder / "filler", ignored);
     }
-    void Clear() {
-        Mend();
+    // After a run with fault events: the folder as it was before them.
+    NO_COVERAGE void Mend_If_Faulted() {
+        if (faulted) Mend();
+    }
+    NO_COVERAGE void Clear() {
+        Mend_If_Faulted();
+        faulted = false;
         planted.clear();
     }
-    bool Is_Planted(const fs::path& path) const {
+    NO_COVERAGE bool Is_Planted(const fs::path& path) const {
         if (path.filename() == "filler") return true;
         for (const Planted& p : planted)
             if (p.path == path) return true;
@@ -237,7 +279,7 @@ struct SaveFaults {
     }
 
     // The names the current handle gives: where a save would go.
-    static std::vector<fs::path> Targets() {
+    NO_COVERAGE static std::vector<fs::path> Targets() {
         ByteString handle;
         if (fields::EngineReady && fields::Table && fields::Table->Count > 0)
             if (const fields::FieldRecord* f = fields::Field_At(1)) handle = f->EditText;
@@ -249,7 +291,8 @@ struct SaveFaults {
         return names;
     }
 
-    void Plant(SaveFault fault) {
+    NO_COVERAGE void Plant(SaveFault fault) {
+        faulted = true;
         std::error_code ignored;
         switch (fault) {
             case SaveFault::ReadOnlyFolder:
@@ -259,12 +302,19 @@ struct SaveFaults {
                 return;
             case SaveFault::FullDisk: {
                 if (!small_disk) return;
+                // A byte of filler, and the disk made as small as the pages
+                // in use: every write that needs a page more fails, as on a
+                // disk filled to the last page (and without writing it full).
                 int fd = ::open((g_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
                 if (fd < 0) return;
-                static const char block[4096] = {};
-                while (::write(fd, block, sizeof block) > 0) {}
-                while (::write(fd, block, 1) > 0) {}
+                [[maybe_unused]] const ssize_t written = ::write(fd, "f", 1);
                 ::close(fd);
+                struct statfs disk;
+                if (::statfs(g_folder.c_str(), &disk) != 0) return;
+                const unsigned long long used = (disk.f_blocks - disk.f_bfree) * (unsigned long long)disk.f_bsize;
+                // (A size of 0 would be no limit; the filler holds a page.)
+                if (used == 0) return;
+                ::mount(nullptr, g_folder.c_str(), nullptr, MS_REMOUNT, ("size=" + std::to_string(used)).c_str());
                 return;
             }
             case SaveFault::Mend:
@@ -309,13 +359,13 @@ struct SaveFaults {
         }
     }
 
-    static std::string Contents_Of(const fs::path& path) {
+    NO_COVERAGE static std::string Contents_Of(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     // Everything planted is as it was.
-    void Check() const {
+    NO_COVERAGE void Check() const {
         std::error_code ignored;
         for (const Planted& p : planted) {
             const fs::file_status status = fs::symlink_status(p.path, ignored);
@@ -334,7 +384,90 @@ struct SaveFaults {
 
 SaveFaults g_faults;
 
-bool Is_Planted(const fs::path& path) { return g_faults.Is_Planted(path); }
+NO_COVERAGE bool Is_Planted(const fs::path& path) { return g_faults.Is_Planted(path); }
+
+// ----- the input's events -----
+
+struct Event {
+    enum Kind : std::uint8_t { NamedKey, Character, Word, Move, Buttons, CtrlBreak, Fault };
+    Kind kind;
+    double at;                   // ms
+    std::uint8_t a = 0, b = 0;   // scan and character (keys), the buttons, the fault
+    std::uint8_t typed = 0;      // the character asked for (Character)
+    int dx = 0, dy = 0;          // a move
+    const char* name = nullptr;  // a named key
+};
+std::vector<Event> g_events;
+
+NO_COVERAGE std::string Describe_Events() {
+    std::string what;
+    for (const Event& e : g_events) {
+        switch (e.kind) {
+            case Event::NamedKey:
+                what += e.name;
+                break;
+            case Event::Character:
+                what += "char " + std::to_string(e.typed);
+                break;
+            case Event::Word:
+                what += "word " + std::to_string(e.a) + "/" + std::to_string(e.b);
+                break;
+            case Event::Move:
+                what += "move " + std::to_string(e.dx) + "," + std::to_string(e.dy);
+                break;
+            case Event::Buttons:
+                what += std::string("buttons ") + ((e.a & 1) ? "L" : "-") + ((e.a & 2) ? "R" : "-");
+                break;
+            case Event::CtrlBreak:
+                what += "Ctrl-Break";
+                break;
+            case Event::Fault:
+                what += "saving fault " + std::to_string(int(e.a));
+                break;
+        }
+        what += " @" + std::to_string(int(e.at)) + "; ";
+    }
+    return what;
+}
+
+// An event as the machine takes it, after a look at the fields as the
+// program left them.
+NO_COVERAGE void Deliver(const Event& e, platform::Machine& machine, double now_ms) {
+    Check_Fields(std::uint64_t(now_ms * 1000));
+    switch (e.kind) {
+        case Event::NamedKey:
+        case Event::Character:
+        case Event::Word:
+            machine.Type_Key(e.a, e.b);
+            break;
+        case Event::Move:
+            machine.Mouse_Move_By(e.dx, e.dy);
+            break;
+        case Event::Buttons:
+            machine.Mouse_Buttons(e.a & 1, e.a & 2);
+            break;
+        case Event::CtrlBreak:
+            machine.Press_Ctrl_Break();
+            break;
+        case Event::Fault:
+            g_faults.Plant(SaveFault(e.a));
+            break;
+    }
+}
+
+// The BIOS words of the named keys, looked up once.
+const std::vector<platform::BiosKey>& Named_Key_Words() {
+    static const std::vector<platform::BiosKey> words = [] {
+        std::vector<platform::BiosKey> w;
+        for (const char* name : kNamedKeys) {
+            const std::optional<platform::BiosKey> key = platform::Key_By_Name(name);
+            if (!key) std::abort();
+            w.push_back(*key);
+        }
+        return w;
+    }();
+    return words;
+}
 
 }  // namespace
 
@@ -384,9 +517,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Where it may (as root), the folder is a small disk of its own, in a
     // mount namespace of the process's own, which goes with the process:
     // the full-disk and read-only faults need it.
-    g_faults.small_disk = ::unshare(CLONE_NEWNS) == 0 &&
-                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                          ::mount("tmpfs", g_folder.c_str(), "tmpfs", 0, "size=4m,mode=0700") == 0;
+    g_faults.small_disk =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("tmpfs", g_folder.c_str(), "tmpfs", 0, (std::string(kDiskSize) + ",mode=0700").c_str()) == 0;
     fs::current_path(g_folder);
     std::atexit([] {
         std::error_code ignored;
@@ -408,90 +541,76 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Time of the first event: after the intro, or keys typed during it.
     double at = (flags & 2) ? 1600 : (flags >> 2) * 25;
 
-    using Schedule = std::function<void(platform::HeadlessFrontEnd&, double)>;
-    std::vector<std::pair<double, Schedule>> events;
+    const std::vector<platform::BiosKey>& named = Named_Key_Words();
+    g_events.clear();
     bool button_held = false;  // a held button is read as a click every 200 ms
-    g_what.clear();
-    while (in.Left() && events.size() < 2000) {
+    while (in.Left() && g_events.size() < 2000) {
         const std::uint8_t kind = in.Next();
         // Most events come quickly, as typing does; some after a pause.
         at += (kind & 0xC0) == 0xC0 ? 200.0 * (kind & 0x0F) : 1 + (kind & 0x0F) * 8;
-        Schedule schedule;
+        Event e{};
+        e.at = at;
         switch ((kind >> 4) & 0x03) {
             case 0:
             case 1: {  // a key the program acts on, or the key of a character
                 const std::uint8_t pick = in.Next();
                 if (pick < 2 * std::size(kNamedKeys)) {
-                    const char* name = kNamedKeys[pick % std::size(kNamedKeys)];
-                    g_what += name;
-                    schedule = [name](platform::HeadlessFrontEnd& fe, double t) { fe.Key_At(t, name); };
+                    e.kind = Event::NamedKey;
+                    e.name = kNamedKeys[pick % std::size(kNamedKeys)];
+                    e.a = named[pick % std::size(kNamedKeys)].scan;
+                    e.b = named[pick % std::size(kNamedKeys)].character;
                 } else {
                     const std::uint8_t character = in.Next();
                     const platform::BiosKey key = platform::Key_For_Character(character);
-                    g_what += "char " + std::to_string(character);
-                    schedule = [key](platform::HeadlessFrontEnd& fe, double t) {
-                        fe.Key_At(t, key.scan, key.character);
-                    };
+                    e.kind = Event::Character;
+                    e.typed = character;
+                    e.a = key.scan;
+                    e.b = key.character;
                 }
                 break;
             }
-            case 2: {  // any BIOS word, extended keys among them
-                const std::uint8_t scan = in.Next();
-                const std::uint8_t character = in.Next();
-                g_what += "word " + std::to_string(scan) + "/" + std::to_string(character);
-                schedule = [scan, character](platform::HeadlessFrontEnd& fe, double t) {
-                    fe.Key_At(t, scan, character);
-                };
+            case 2:  // any BIOS word, extended keys among them
+                e.kind = Event::Word;
+                e.a = in.Next();
+                e.b = in.Next();
                 break;
-            }
             default: {  // the mouse: a move, the buttons; now and then Ctrl-Break
                 const std::uint8_t what = in.Next();
                 if (what & 0x80) {
-                    const int dx = in.Signed(64);
-                    const int dy = in.Signed(64);
-                    g_what += "move " + std::to_string(dx) + "," + std::to_string(dy);
-                    schedule = [dx, dy](platform::HeadlessFrontEnd& fe, double t) { fe.Mouse_Move_At(t, dx, dy); };
+                    e.kind = Event::Move;
+                    e.dx = in.Signed(64);
+                    e.dy = in.Signed(64);
                 } else if (what == 0x7F) {
-                    g_what += "Ctrl-Break";
-                    schedule = [](platform::HeadlessFrontEnd& fe, double t) { fe.Ctrl_Break_At(t); };
+                    e.kind = Event::CtrlBreak;
                 } else if (what >= 0x70) {
-                    const auto fault = SaveFault((what & 0x0F) % std::uint8_t(SaveFault::Count));
-                    g_what += "saving fault " + std::to_string(int(fault));
-                    schedule = [fault](platform::HeadlessFrontEnd& fe, double t) {
-                        fe.Call_At(t, [fault](platform::Machine&) { g_faults.Plant(fault); });
-                    };
+                    e.kind = Event::Fault;
+                    e.a = std::uint8_t((what & 0x0F) % std::uint8_t(SaveFault::Count));
                 } else {
-                    const bool left = what & 1, right = what & 2;
-                    button_held = left || right;
-                    g_what += std::string("buttons ") + (left ? "L" : "-") + (right ? "R" : "-");
-                    schedule = [left, right](platform::HeadlessFrontEnd& fe, double t) {
-                        fe.Mouse_Buttons_At(t, left, right);
-                    };
+                    e.kind = Event::Buttons;
+                    e.a = what & 3;
+                    button_held = e.a != 0;
                 }
                 break;
             }
         }
-        g_what += " @" + std::to_string(int(at)) + "; ";
-        events.emplace_back(at, std::move(schedule));
+        g_events.push_back(e);
     }
     if (button_held) {
         at += 1;
-        g_what += "buttons -- @" + std::to_string(int(at)) + "; ";
-        events.emplace_back(at, [](platform::HeadlessFrontEnd& fe, double t) { fe.Mouse_Buttons_At(t, false, false); });
+        Event e{};
+        e.kind = Event::Buttons;
+        e.at = at;
+        g_events.push_back(e);
     }
 
     // Every key may take a beep's 150 ms and more; past that and a minute,
     // a run with no button held must have come to wait for input.
-    const double busy_limit_ms = at + 30000 + 300.0 * double(events.size());
+    const double busy_limit_ms = at + 30000 + 300.0 * double(g_events.size());
     options.time_limit_us = std::uint64_t((busy_limit_ms + 30000) * 1000);
     static platform::HeadlessFrontEnd fe;
     static platform::Machine machine(fe);
     fe.Restart(options);
-    for (const auto& [t, schedule] : events) {
-        // Each event after a look at the fields as the program left them.
-        fe.Call_At(t, [](platform::Machine&) { Check_Fields(std::uint64_t(fe.Now_Ms() * 1000)); });
-        schedule(fe, t);
-    }
+    for (const Event& e : g_events) fe.Call_At(e.at, [&e](platform::Machine& m) { Deliver(e, m, fe.Now_Ms()); });
     const platform::ProgramResult result = fe.Run_On(machine, shell::Apply_Main);
     Check_Fields(std::uint64_t(fe.Now_Ms() * 1000));
     if (result.input_exhausted) {
@@ -505,11 +624,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (result.exit_status != 0 && result.exit_status != 255) {
         Fail("ended with exit status " + std::to_string(result.exit_status));
     }
-    g_faults.Mend();
+    g_faults.Mend_If_Faulted();
     Check_Files(g_folder);
     g_faults.Check();
     if (std::getenv("APPLY_FUZZ_SHOW")) {  // for looking at one input: what it did
-        std::fprintf(stderr, "events: %s\nended at %.0f ms, %s %d\n", g_what.c_str(), fe.Now_Ms(),
+        std::fprintf(stderr, "events: %s\nended at %.0f ms, %s %d\n", Describe_Events().c_str(), fe.Now_Ms(),
                      result.input_exhausted ? "waiting for input" : "exit status", result.exit_status);
         for (const fs::directory_entry& entry : fs::directory_iterator(g_folder)) {
             if (!entry.is_regular_file()) {
