@@ -48,6 +48,15 @@ function waitForMenu(page, text, timeout = 20000) {
   }, text, { timeout, polling: 50 });
 }
 
+// Starts apply and opens the coder form from its menu.
+async function openCoderForm(page) {
+  await page.click('button[data-program="apply"]');
+  await waitForMenu(page, 'COURiER', 20000);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await session.waitForText('Handle');
+}
+
 // Where the screen stands on the page, and its size.
 function screenBox(page) {
   return page.evaluate(() => {
@@ -215,11 +224,7 @@ test('the mouse: a click on the screen takes it, moving it moves the menu bar', 
 
 test('a handle typed on another layout: code page 437 in the file, UTF-8 in the download\'s name', async () => {
   const { page } = session;
-  await page.click('button[data-program="apply"]');
-  await waitForMenu(page, 'COURiER', 20000);
-  await page.waitForTimeout(300);
-  await page.keyboard.press('Enter');
-  await session.waitForText('Handle');
+  await openCoderForm(page);
   await page.waitForTimeout(200);
   // As a French keyboard types them: é on Digit2, ü (dead key, then u) on
   // BracketLeft and KeyU; the dead key itself types nothing.
@@ -244,11 +249,7 @@ test('a handle typed on another layout: code page 437 in the file, UTF-8 in the 
 
 test('typed answers: the page asks before leaving or starting another program; the focus note', async () => {
   const { page } = session;
-  await page.click('button[data-program="apply"]');
-  await waitForMenu(page, 'COURiER', 20000);
-  await page.waitForTimeout(300);
-  await page.keyboard.press('Enter');
-  await session.waitForText('Handle');
+  await openCoderForm(page);
   // An empty form is nothing to lose.
   await page.waitForFunction(() => window.pcPage.pc.unsavedInput === false);
   const leaving = () => page.evaluate(() => {
@@ -334,11 +335,7 @@ function differingBox(a, b) {
 test('waiting in a form, the cursor blinks over the canvas as the frame draws it, in both shapes; the program sleeps',
   async () => {
     const { page } = session;
-    await page.click('button[data-program="apply"]');
-    await waitForMenu(page, 'COURiER', 20000);
-    await page.waitForTimeout(300);
-    await page.keyboard.press('Enter');
-    await session.waitForText('Handle');
+    await openCoderForm(page);
     await page.keyboard.type('Zor');
     await session.waitForText('Zor');
     const shapes = [];

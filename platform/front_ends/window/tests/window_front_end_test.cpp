@@ -504,6 +504,21 @@ TEST(RepaintSchedule, DrawsAgainOnlyForChangesAndBlinkPhasesThatShow) {
     EXPECT_EQ(both.Next_Change_Us(120000), 228572u);  // both turn at frame 16
 }
 
+// What a shell command wrote to its output, and how it ended.
+struct CommandRun {
+    std::string output;
+    int status = -1;
+};
+CommandRun Run_Command(const std::string& command) {
+    CommandRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    run.status = pclose(pipe);
+    return run;
+}
+
 // The samples SDL's disk audio driver wrote: signed 16-bit, mono, 48 kHz.
 std::vector<std::int16_t> Read_Samples(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -531,14 +546,10 @@ TEST(WindowSpeaker, TheBeepIsA750HzSquareWaveFor150MsAlsoAfterTheDeviceRested) {
         const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=") +
                                     file + " WINDOW_BENCH_FIGURES=" + figures + " '" WINDOW_DEMO_PATH "' " + c.option +
                                     " 2>/dev/null";
-        std::string output;
-        FILE* demo = popen(command.c_str(), "r");
-        ASSERT_NE(demo, nullptr);
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, demo)) output += buffer;
-        const int status = pclose(demo);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const CommandRun demo = Run_Command(command);
+        const std::string& output = demo.output;
+        ASSERT_TRUE(WIFEXITED(demo.status));
+        EXPECT_EQ(WEXITSTATUS(demo.status), 0);
         unsigned long long held_us = 0;
         ASSERT_EQ(std::sscanf(output.c_str(), "tone held %llu us", &held_us), 1) << output;
         std::ifstream figures_in(figures);
@@ -639,15 +650,10 @@ TEST(WindowSpeaker, WithoutASoundDeviceTheProgramRunsSilentlyAndWritesNothing) {
         const std::string command =
             std::string("env -u SDL_AUDIODRIVER ") + (*driver ? std::string("SDL_AUDIODRIVER=") + driver + " " : "") +
             "SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" WINDOW_DEMO_PATH "' --beep-and-end 2>&1 >/dev/null";
-        std::string errors;
-        FILE* demo = popen(command.c_str(), "r");
-        ASSERT_NE(demo, nullptr);
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, demo)) errors += buffer;
-        const int status = pclose(demo);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(errors, "");
+        const CommandRun demo = Run_Command(command);
+        ASSERT_TRUE(WIFEXITED(demo.status));
+        EXPECT_EQ(WEXITSTATUS(demo.status), 0);
+        EXPECT_EQ(demo.output, "");
     }
 }
 
