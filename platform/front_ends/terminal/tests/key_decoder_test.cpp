@@ -26,6 +26,18 @@ std::vector<InputEvent> Decode(std::string_view text, Modifiers held = {}) {
     return events;
 }
 
+// What Decoder gives for Text, fed in one read or a byte at a time, and
+// after the escape wait.
+std::vector<InputEvent> Feed_All(KeyDecoder& decoder, std::string_view text, bool bytewise) {
+    std::vector<InputEvent> events;
+    for (std::size_t i = 0; i < text.size(); i += bytewise ? 1 : text.size()) {
+        decoder.Feed(Bytes(text.substr(i, bytewise ? 1 : text.size())), 0);
+        for (InputEvent& e : decoder.Take(0)) events.push_back(e);
+    }
+    for (InputEvent& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(e);
+    return events;
+}
+
 InputEvent Word(std::uint16_t bios) {
     return InputEvent::Key(static_cast<std::uint8_t>(bios >> 8), static_cast<std::uint8_t>(bios & 0xFF));
 }
@@ -414,13 +426,7 @@ TEST(KeyDecoderReplies, AnExpectedCursorStyleReportIsAReply) {
         for (bool bytewise : {false, true}) {
             KeyDecoder decoder;
             decoder.Expect_Cursor_Style_Report();
-            std::vector<InputEvent> events;
-            for (std::size_t i = 0; i < c.bytes.size(); i += bytewise ? 1 : c.bytes.size()) {
-                decoder.Feed(Bytes(c.bytes.substr(i, bytewise ? 1 : c.bytes.size())), 0);
-                for (InputEvent& e : decoder.Take(0)) events.push_back(e);
-            }
-            for (InputEvent& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(e);
-            EXPECT_EQ(events, c.events) << (bytewise ? "byte at a time" : "in one read");
+            EXPECT_EQ(Feed_All(decoder, c.bytes, bytewise), c.events) << (bytewise ? "byte at a time" : "in one read");
         }
     }
     KeyDecoder decoder;
@@ -455,13 +461,7 @@ TEST(KeyDecoderReplies, AnExpectedColourCountIsAReply) {
         for (bool bytewise : {false, true}) {
             KeyDecoder decoder;
             decoder.Expect_Colour_Count_Report();
-            std::vector<InputEvent> events;
-            for (std::size_t i = 0; i < c.bytes.size(); i += bytewise ? 1 : c.bytes.size()) {
-                decoder.Feed(Bytes(c.bytes.substr(i, bytewise ? 1 : c.bytes.size())), 0);
-                for (InputEvent& e : decoder.Take(0)) events.push_back(e);
-            }
-            for (InputEvent& e : decoder.Take(kEscapeTimeoutMs)) events.push_back(e);
-            EXPECT_EQ(events, c.events) << (bytewise ? "byte at a time" : "in one read");
+            EXPECT_EQ(Feed_All(decoder, c.bytes, bytewise), c.events) << (bytewise ? "byte at a time" : "in one read");
         }
     }
     // A palette entry's colour, once asked; ESC ] is Alt-] otherwise.

@@ -39,6 +39,14 @@ protected:
         tmux.Start(Program(), env);
         ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
     }
+    // Starts the pane's shell, runs the demo from it (in the foreground,
+    // under job control) and waits for its screen.
+    void Start_From_The_Shell(TmuxSession& tmux) {
+        tmux.Start_Shell();
+        ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
+        tmux.Type_Line(tmux.Program_Command(Program()));
+        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    }
     // The demo's key log: the words on rows 6 and after.
     static std::string Key_Log(const TmuxSession& tmux) {
         std::string log;

@@ -88,10 +88,8 @@ bool Wait_Until_Stopped(int pid) {
 // screen cleared meanwhile, without waiting for a key.
 TEST_F(TerminalEndToEnd, SuspendRestoresAndResumeRepaints) {
     TmuxSession tmux;
-    tmux.Start_Shell();
-    ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
-    tmux.Type_Line(tmux.Program_Command(Program()));
-    ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+    Start_From_The_Shell(tmux);
+    if (HasFatalFailure()) return;
     int pid = tmux.Pid();
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(tmux.Wait_For("Stopped")) << tmux.Screen();
@@ -154,10 +152,8 @@ TEST_F(TerminalEndToEnd, InTheBackgroundTheTerminalStaysTheShells) {
     for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         SCOPED_TRACE(signal);
         TmuxSession tmux;
-        tmux.Start_Shell();
-        ASSERT_TRUE(tmux.Wait_For("shell$")) << tmux.Screen();
-        tmux.Type_Line(tmux.Program_Command(Program()));
-        ASSERT_TRUE(tmux.Wait_For("Keys:")) << tmux.Screen();
+        Start_From_The_Shell(tmux);
+        if (HasFatalFailure()) return;
         int pid = tmux.Pid();
         ASSERT_EQ(::kill(pid, signal), 0);
         ASSERT_TRUE(tmux.Wait_For("Stopped")) << tmux.Screen();

@@ -20,6 +20,25 @@
 namespace platform::terminal {
 namespace {
 
+// A pseudo-terminal pair, its program's side put in raw mode: the
+// settings it had (saved) and has (raw).
+struct RawPty {
+    int master = -1, slave = -1;
+    termios saved{}, raw{};
+    void Open() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        ASSERT_EQ(::tcgetattr(slave, &saved), 0);
+        raw = saved;
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    }
+};
+
 bool Input_Waiting(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN);
@@ -29,17 +48,10 @@ bool Input_Waiting(int fd, int timeout_ms) {
 // when it ends is dropped with the mode change, never left in the queue for
 // the shell to read as a half-typed command line.
 TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead) {
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios saved{};
-    ASSERT_EQ(::tcgetattr(slave, &saved), 0);
-    termios raw = saved;
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    RawPty pty;
+    ASSERT_NO_FATAL_FAILURE(pty.Open());
+    const int master = pty.master, slave = pty.slave;
+    const termios saved = pty.saved, raw = pty.raw;
 
     ASSERT_TRUE(Guard_Start_Up(slave, saved, raw, "", ""));
     ASSERT_EQ(::write(master, "z", 1), 1);
@@ -62,17 +74,10 @@ TEST(TerminalGuard, TheEndDropsInputTheProgramDidNotRead) {
 // process, so that a restore that waits for ever fails the test instead
 // of hanging it.
 TEST(TerminalGuard, GivingBackATerminalThatDoesNotReadReturns) {
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios saved{};
-    ASSERT_EQ(::tcgetattr(slave, &saved), 0);
-    termios raw = saved;
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    RawPty pty;
+    ASSERT_NO_FATAL_FAILURE(pty.Open());
+    const int master = pty.master, slave = pty.slave;
+    const termios saved = pty.saved, raw = pty.raw;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -133,17 +138,10 @@ std::string Read_All(int fd) {
 TEST(TerminalGuard, SynchronizedOutputIsClosedOnlyWhileAFrameIsOpen) {
     for (bool mid_frame : {true, false}) {
         SCOPED_TRACE(mid_frame ? "mid-frame" : "between frames");
-        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave, 0);
-        termios saved{};
-        ASSERT_EQ(::tcgetattr(slave, &saved), 0);
-        termios raw = saved;
-        ::cfmakeraw(&raw);
-        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+        RawPty pty;
+        ASSERT_NO_FATAL_FAILURE(pty.Open());
+        const int master = pty.master, slave = pty.slave;
+        const termios saved = pty.saved, raw = pty.raw;
         ASSERT_TRUE(Guard_Start_Up(slave, saved, raw, "<enter>", "<restore>"));
         Guard_Enter();
         EXPECT_EQ(Read_All(master), "<enter>");
